@@ -1,0 +1,37 @@
+# Helpers for the project's targets. Every layer is a static library with its sources
+# listed explicitly; the plug-in, the host program and the command line are thin targets
+# over them.
+
+set(CORVELANE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wconversion-null
+    -Wno-missing-field-initializers)
+
+# corvelane_library(<name> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+function(corvelane_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "corvelane_library(${name}): no SOURCES")
+    endif()
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "corvelane_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${CORVELANE_WARNINGS})
+    target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# corvelane_test(<name> SOURCES ... DEPENDS ...): one GoogleTest executable, each test
+# discovered as its own CTest case so that they run in parallel.
+function(corvelane_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${CORVELANE_WARNINGS})
+    target_link_libraries(${name} PRIVATE corvelane_test_support ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVELANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
+                   TIMEOUT 300)
+endfunction()

@@ -1,0 +1,11 @@
+#include "export/ui/ExportOrbitransitForm.h"
+
+namespace corvelane {
+
+TExportOrbitransitForm::TExportOrbitransitForm(TDataModuleCorvelane& dataModule, QWidget* parent)
+    : CorvelaneForm(dataModule, QStringLiteral("Export per Orbitransit"), parent) {
+    setObjectName(QStringLiteral("ExportOrbitransitForm"));
+    resize(520, 200);
+}
+
+} // namespace corvelane

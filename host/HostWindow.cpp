@@ -1,0 +1,80 @@
+#include "host/HostWindow.h"
+
+#include "frame/Installation.h"
+#include "platform/db/Attachment.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvelane {
+
+namespace {
+
+struct ScreenButton {
+    const char* caption;
+    const char* entryPoint;
+};
+
+constexpr ScreenButton kScreens[] = {
+    {"Import file", "ShowImportFileFormX"},
+    {"Impostazioni", "ShowImpoFormX"},
+    {"Export per Orbitransit", "ShowExportOrbitransitFormX"},
+    {"Elaborazione conversione", "ShowElabConversioneFormX"},
+};
+
+} // namespace
+
+HostWindow::HostWindow(QString home, ScreenLauncher& launcher, QWidget* parent)
+    : QWidget(parent), m_home(std::move(home)), m_launcher(launcher) {
+    setObjectName(QStringLiteral("HostWindow"));
+    setWindowTitle(QStringLiteral("Corvelane host - %1").arg(m_home));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Utente"), this));
+    m_users = new QListWidget(this);
+    m_users->setObjectName(QStringLiteral("ListUtenti"));
+    layout->addWidget(m_users);
+    for (const ScreenButton& screen : kScreens) {
+        auto* button = new QPushButton(QString::fromUtf8(screen.caption), this);
+        button->setObjectName(QString::fromLatin1(screen.entryPoint));
+        const QString entryPoint = QString::fromLatin1(screen.entryPoint);
+        connect(button, &QPushButton::clicked, this, [this, entryPoint] { openScreen(entryPoint); });
+        layout->addWidget(button);
+    }
+    loadUsers();
+    resize(360, 420);
+}
+
+void HostWindow::loadUsers() {
+    try {
+        fb::Attachment users;
+        users.connect((m_home + QStringLiteral("user/user.fdb")).toStdString(),
+                      {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+        fb::Transaction transaction(users);
+        fb::Statement query(transaction, "SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE");
+        query.execute();
+        while (query.fetch()) {
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 - %2 (%3)").arg(query.text(0), query.text(1), query.text(2)), m_users);
+            item->setData(Qt::UserRole, int(query.integer(0)));
+        }
+    } catch (const fb::Error& e) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Database utenti non leggibile:\n%1").arg(e.text()));
+    }
+    if (m_users->count() > 0)
+        m_users->setCurrentRow(0);
+}
+
+void HostWindow::openScreen(const QString& entryPoint) {
+    const QListWidgetItem* item = m_users->currentItem();
+    const int user = item ? item->data(Qt::UserRole).toInt() : 0;
+    QString error;
+    if (m_launcher.open(entryPoint, user, &error) < 0)
+        QMessageBox::critical(this, windowTitle(), error);
+}
+
+} // namespace corvelane

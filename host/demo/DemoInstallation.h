@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace corvelane {
+
+// A self-contained installation for trying the module and for its end-to-end tests: in the
+// given folder, the user database with the demo user (number 1) and the user's main archive,
+// all embedded database files. Running it again keeps existing data and only adds what an
+// older demo lacks.
+class DemoInstallation {
+public:
+    static constexpr int kUserNumber = 1;
+    static constexpr const char* kUserName = "demo";
+    static constexpr const char* kCompany = "Demo S.r.l.";
+
+    explicit DemoInstallation(QString home);
+
+    void create();
+
+    QString userDatabase() const { return m_home + QStringLiteral("user/user.fdb"); }
+    QString mainArchive() const { return m_home + QStringLiteral("dati/archivio.fdb"); }
+
+private:
+    QString m_home;
+};
+
+} // namespace corvelane

@@ -1,0 +1,14 @@
+#include "platform/db/Identifier.h"
+
+#include <QRegularExpression>
+
+namespace corvelane::fb {
+
+QString identifier(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    QString text = plain.match(name).hasMatch() ? name.toUpper() : name;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace corvelane::fb

@@ -1,0 +1,85 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/Attachment.h"
+#include "platform/db/FbApi.h"
+
+namespace corvelane::fb {
+
+using namespace Firebird;
+using detail::Status;
+
+Transaction::Transaction(Attachment& attachment, TransactionOptions options)
+    : m_attachment(&attachment), m_options(options) {
+    m_attachment->attachTransaction(this);
+}
+
+Transaction::~Transaction() {
+    if (isActive())
+        detail::closeOrRelease(m_handle, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
+    if (m_attachment)
+        m_attachment->detachTransaction(this);
+}
+
+void Transaction::start() {
+    if (m_handle)
+        return;
+    if (!m_attachment)
+        throw Error::local("transaction without database");
+    const auto tpb = m_options.tpb();
+    Status st;
+    ITransaction* handle = m_attachment->handle()->startTransaction(&st, unsigned(tpb.size()), tpb.data());
+    st.check();
+    m_handle = handle;
+}
+
+ITransaction* Transaction::handle() {
+    start();
+    return m_handle;
+}
+
+void Transaction::commit() {
+    if (!m_handle)
+        return;
+    Status st;
+    m_handle->commit(&st);
+    // A failed commit leaves the transaction active: the caller decides to roll back.
+    st.check();
+    m_handle = nullptr;
+}
+
+void Transaction::commitRetaining() {
+    if (!m_handle)
+        return;
+    Status st;
+    m_handle->commitRetaining(&st);
+    st.check();
+}
+
+void Transaction::rollback() {
+    if (!m_handle)
+        return;
+    Status st;
+    m_handle->rollback(&st);
+    if (st.failed()) {
+        // The connection is gone or broken: nothing is left to undo on our side.
+        m_handle->release();
+        m_handle = nullptr;
+        st.check();
+    }
+    m_handle = nullptr;
+}
+
+void Transaction::rollbackRetaining() {
+    if (!m_handle)
+        return;
+    Status st;
+    m_handle->rollbackRetaining(&st);
+    st.check();
+}
+
+void Transaction::restart() {
+    rollback();
+    start();
+}
+
+} // namespace corvelane::fb

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/db/TransactionOptions.h"
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace corvelane::fb {
+
+class Attachment;
+
+// A transaction on one attachment with explicit parameters. It starts on first use (or by
+// start()); commit and rollback end it, their retaining forms keep it going. A transaction
+// still active when destroyed rolls back.
+class Transaction {
+public:
+    explicit Transaction(Attachment& attachment, TransactionOptions options = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    bool isActive() const { return m_handle != nullptr; }
+    void commit();
+    // Makes the work permanent and keeps the transaction (and its cursors) open.
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    // Ends the transaction if active (rollback) and starts a new one.
+    void restart();
+
+    Attachment& attachment() const { return *m_attachment; }
+    // The started transaction handle, starting it when needed.
+    Firebird::ITransaction* handle();
+
+private:
+    friend class Attachment;
+    Attachment* m_attachment;
+    TransactionOptions m_options;
+    Firebird::ITransaction* m_handle = nullptr;
+};
+
+} // namespace corvelane::fb
