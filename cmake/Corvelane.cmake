@@ -30,8 +30,9 @@ function(corvelane_test name)
     target_compile_options(${name} PRIVATE ${CORVELANE_WARNINGS})
     target_link_libraries(${name} PRIVATE corvelane_test_support ${ARG_DEPENDS} GTest::gtest GTest::gmock)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_compile_definitions(${name} PRIVATE
+        CORVELANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CORVELANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVELANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
-                   TIMEOUT 300)
+        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()

@@ -146,7 +146,14 @@ bool TTabXForm::SetM(const QString& name, const QString& value) {
 
 void TTabXForm::ConnettiDatabase1(const QString& rowName) {
     m_archive.disconnect();
-    const auto [folder, file] = ArchiveConnector::splitPath(GetV(rowName));
+    const QString path = GetV(rowName).trimmed();
+    // A user without an archive setting gets the error, not a new empty archive in
+    // whatever folder the process happens to run in.
+    if (path.isEmpty()) {
+        m_ui.error(QStringLiteral("Errore apertura archivio"));
+        return;
+    }
+    const auto [folder, file] = ArchiveConnector::splitPath(path);
     if (!m_connector.connect(m_archive, folder, file))
         m_ui.error(QStringLiteral("Errore apertura archivio"));
 }
@@ -160,7 +167,11 @@ QString TTabXForm::readParameter(const char* column, const QString& key, bool pe
         if (perUser)
             sql += QStringLiteral(" AND UTENTE = :UTENTE");
         sql += QStringLiteral(" ORDER BY UTENTE NULLS FIRST, CODICE");
-        fb::Statement query(m_archiveTransaction, sql.toStdString());
+        // A read-committed read of its own: whatever another screen or opening has stored
+        // is seen at once, however long the shared transaction has been running.
+        fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted,
+                                                                      false, true});
+        fb::Statement query(transaction, sql.toStdString());
         query.set("NOME", key);
         if (perUser)
             query.set("UTENTE", m_userNumber);
@@ -176,8 +187,12 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
     if (!m_archive.isConnected())
         return false;
     try {
+        // A unit of work of its own, committed at once: a global write must reach the rows
+        // other users stored after this screen opened, which the shared transaction's
+        // snapshot would not see.
+        fb::Transaction transaction(m_archive);
         const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
-        fb::Statement existing(m_archiveTransaction,
+        fb::Statement existing(transaction,
                                (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition)
                                    .toStdString());
         existing.set("NOME", key);
@@ -191,7 +206,7 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
 
         if (!found) {
             const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
-            fb::Statement insert(m_archiveTransaction,
+            fb::Statement insert(transaction,
                                  QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
                                                 "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
                                      .arg(QLatin1String(column))
@@ -200,7 +215,7 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
             insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
             insert.execute();
         } else {
-            fb::Statement update(m_archiveTransaction,
+            fb::Statement update(transaction,
                                  (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME")
                                       .arg(QLatin1String(column)) +
                                   userCondition)
@@ -210,7 +225,7 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
                 update.set("UTENTE", m_userNumber);
             update.execute();
         }
-        m_archiveTransaction.commitRetaining();
+        transaction.commit();
         return true;
     } catch (const fb::Error&) {
         return false;

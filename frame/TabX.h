@@ -62,8 +62,9 @@ public:
     void ConnettiDatabase1(const QString& rowName);
 
     // The parameter store. A global key has UTENTE null; a per-user key UTENTE = the user.
-    // Reads go to the database every time. Writes store "´" in place of every apostrophe,
-    // commit the shared transaction retaining, and return false instead of raising.
+    // Reads go to the database every time and see every committed value. Writes store "´"
+    // in place of every apostrophe, are committed at once in a transaction of their own
+    // (the shared transaction is left alone), and return false instead of raising.
     QString ValoreTabX(const QString& key, bool perUser);
     bool SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser);
     QString ValoreMTabX(const QString& key, bool perUser);
