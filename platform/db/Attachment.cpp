@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace corvelane::fb {
 
@@ -16,7 +17,7 @@ namespace {
 // A parameter block builder that is always released.
 class Dpb {
 public:
-    explicit Dpb(const ConnectOptions& options) {
+    Dpb(const std::string& database, const ConnectOptions& options) {
         Status st;
         m_builder = detail::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         st.check();
@@ -24,6 +25,10 @@ public:
         if (!options.password.empty())
             insert(isc_dpb_password, options.password);
         insert(isc_dpb_lc_ctype, options.charset);
+        // A file path is opened by the embedded engine only, a server path by the remote
+        // provider only: a missing file must not be looked for on a local server too.
+        insert(isc_dpb_config, std::string("Providers=") +
+                                   (Attachment::isServerPath(database) ? "Remote" : "Engine12"));
     }
     ~Dpb() { m_builder->dispose(); }
     Dpb(const Dpb&) = delete;
@@ -65,7 +70,7 @@ Attachment::~Attachment() {
 
 void Attachment::connect(const std::string& database, const ConnectOptions& options) {
     disconnect();
-    Dpb dpb(options);
+    Dpb dpb(database, options);
     Status st;
     IAttachment* handle = detail::provider()->attachDatabase(&st, database.c_str(), dpb.length(), dpb.buffer());
     st.check();
@@ -75,7 +80,7 @@ void Attachment::connect(const std::string& database, const ConnectOptions& opti
 
 void Attachment::create(const std::string& database, const ConnectOptions& options, const CreateOptions& creation) {
     disconnect();
-    Dpb dpb(options);
+    Dpb dpb(database, options);
     dpb.insert(isc_dpb_page_size, creation.pageSize);
     dpb.insert(isc_dpb_sql_dialect, creation.dialect);
     if (!creation.defaultCharset.empty())
@@ -85,6 +90,24 @@ void Attachment::create(const std::string& database, const ConnectOptions& optio
     st.check();
     m_handle = handle;
     m_database = database;
+}
+
+bool Attachment::isServerPath(const std::string& database) {
+    if (database.rfind("inet://", 0) == 0 || database.rfind("inet4://", 0) == 0 || database.rfind("inet6://", 0) == 0 ||
+        database.rfind("xnet://", 0) == 0 || database.rfind("wnet://", 0) == 0)
+        return true;
+    const size_t colon = database.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    const std::string host = database.substr(0, colon);
+    if (host.find_first_of("/\\") != std::string::npos)
+        return false;
+    if (host.size() > 1)
+        return true;
+    // One letter before the colon is a drive ("C:\dati"), unless a drive follows: "C:D:\dati"
+    // names the computer C.
+    return database.size() > colon + 2 && std::isalpha(static_cast<unsigned char>(database[colon + 1])) &&
+           database[colon + 2] == ':';
 }
 
 void Attachment::disconnect() {

@@ -52,6 +52,10 @@ public:
 
     Firebird::IAttachment* handle();
 
+    // True for a database named through a server ("host:path", "host:C:\path",
+    // "inet://host/path"); false for a file path, which is opened embedded ("C:\path" too).
+    static bool isServerPath(const std::string& database);
+
 private:
     friend class Transaction;
     friend class Statement;

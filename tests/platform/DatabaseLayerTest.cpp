@@ -201,3 +201,11 @@ TEST(DatabaseLayerLifetime, ObjectsOutlivingTheirAttachmentAreHarmless) {
     s.reset();
     t.reset();
 }
+
+TEST(DatabaseLayerPaths, FilePathsOpenEmbeddedAndServerPathsThroughTheServer) {
+    for (const char* server : {"localhost:/srv/a.fdb", "SRV01:D:\\dati\\a.fdb", "C:D:\\dati\\", "srv:alias",
+                               "inet://srv/a.fdb"})
+        EXPECT_TRUE(fb::Attachment::isServerPath(server)) << server;
+    for (const char* file : {"/tmp/a.fdb", "C:\\dati\\a.fdb", "a.fdb", "./x:y/a.fdb", "\\\\SRV\\share\\a.fdb"})
+        EXPECT_FALSE(fb::Attachment::isServerPath(file)) << file;
+}
