@@ -4,6 +4,7 @@
 #include "platform/db/SchemaApplier.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -11,30 +12,38 @@ static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
 
 namespace corvelane {
 
-QString schemaScript(SchemaKind kind) {
-    initSchemaResources();
-    const char* name = nullptr;
+namespace {
+
+// The scripts of each database, applied in this order. A database's layout may span several
+// files, one per area of the module.
+QStringList scriptFiles(SchemaKind kind) {
     switch (kind) {
     case SchemaKind::MainArchive:
-        name = ":/schema/archive.sql";
-        break;
+        return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql")};
     case SchemaKind::UserDatabase:
-        name = ":/schema/user.sql";
-        break;
+        return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
-        name = ":/schema/warehouse.sql";
-        break;
+        return {QStringLiteral("warehouse.sql")};
     case SchemaKind::Documents:
-        name = ":/schema/documents.sql";
-        break;
+        return {QStringLiteral("documents.sql")};
     case SchemaKind::Dispenser:
-        name = ":/schema/dispenser.sql";
-        break;
+        return {QStringLiteral("dispenser.sql")};
     }
-    QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("schema script missing: ") + name);
-    return QString::fromUtf8(file.readAll());
+    return {};
+}
+
+} // namespace
+
+QString schemaScript(SchemaKind kind) {
+    initSchemaResources();
+    QString script;
+    for (const QString& name : scriptFiles(kind)) {
+        QFile file(QStringLiteral(":/schema/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("schema script missing: " + name.toStdString());
+        script += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return script;
 }
 
 void applySchema(fb::Attachment& database, SchemaKind kind) {

@@ -6,7 +6,7 @@
 #include "frame/Formats.h"
 #include "frame/Installation.h"
 #include "frame/TabX.h"
-#include "frame/ui/ImportFileForm.h"
+#include "frame/console/ImportFileForm.h"
 #include "frame/ui/QtInteraction.h"
 #include "settings/ui/ImpoForm.h"
 

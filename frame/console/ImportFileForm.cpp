@@ -1,4 +1,4 @@
-#include "frame/ui/ImportFileForm.h"
+#include "frame/console/ImportFileForm.h"
 
 namespace corvelane {
 
