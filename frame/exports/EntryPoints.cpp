@@ -4,7 +4,7 @@
 #include "export/ui/ExportOrbitransitForm.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
-#include "frame/Installation.h"
+#include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
 #include "frame/console/ImportFileForm.h"
 #include "frame/ui/QtInteraction.h"
@@ -13,15 +13,6 @@
 namespace corvelane {
 
 namespace {
-
-void addContextRow(TTabXForm& context, const QString& name, const QString& value) {
-    ContextRow row;
-    row.Tipo = QStringLiteral("SFT");
-    row.Nome = name;
-    row.Utente = context.GetNumUser();
-    row.Testo = value;
-    context.Inserisci(row);
-}
 
 CorvelaneForm* createForm(Screen screen, TDataModuleCorvelane& dataModule) {
     switch (screen) {
@@ -44,20 +35,8 @@ QWidget* openScreen(Screen screen, qint32 userNumber, qint32 openingId) {
 
     Opening opening;
     opening.contextInteraction = std::make_unique<QtInteraction>();
-    opening.context = std::make_unique<TTabXForm>(*opening.contextInteraction, installationFolder());
-    TTabXForm& context = *opening.context;
-    context.SetUserPerNum(userNumber);
-
-    addContextRow(context, QStringLiteral("Archivio"), context.CaricaParametro(QStringLiteral("Archivio")));
-    context.ConnettiDatabase1(QStringLiteral("Archivio"));
-
-    if (screen == Screen::ImportFile) {
-        addContextRow(context, QStringLiteral("BinDir"), context.CaricaParametro(QStringLiteral("Directory bin")));
-        addContextRow(context, QStringLiteral("TempDir"),
-                      context.CaricaParametro(QStringLiteral("Directory tabelle temporanee")));
-    }
-
-    opening.dataModule = std::make_unique<TDataModuleCorvelane>(context);
+    opening.context = createHostContext(*opening.contextInteraction, userNumber, screen == Screen::ImportFile);
+    opening.dataModule = std::make_unique<TDataModuleCorvelane>(*opening.context);
     CorvelaneForm* form = createForm(screen, *opening.dataModule);
     form->adopt(std::move(opening));
 

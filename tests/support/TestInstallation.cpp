@@ -1,5 +1,6 @@
 #include "tests/support/TestInstallation.h"
 
+#include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "platform/db/Statement.h"
@@ -37,16 +38,7 @@ void TestInstallation::addUser(int number, const QString& name) const {
 }
 
 std::unique_ptr<TTabXForm> TestInstallation::openContext(Interaction& ui, int userNumber) const {
-    auto context = std::make_unique<TTabXForm>(ui, home());
-    context->SetUserPerNum(userNumber);
-    ContextRow row;
-    row.Tipo = QStringLiteral("SFT");
-    row.Nome = QStringLiteral("Archivio");
-    row.Utente = userNumber;
-    row.Testo = context->CaricaParametro(QStringLiteral("Archivio"));
-    context->Inserisci(row);
-    context->ConnettiDatabase1(QStringLiteral("Archivio"));
-    return context;
+    return createHostContext(ui, userNumber, true);
 }
 
 } // namespace corvelane::test
