@@ -1,6 +1,7 @@
 #include "replica/PalletComposer.h"
 
 #include "frame/DbHelpers.h"
+#include "frame/GeneratorSource.h"
 #include "platform/db/Error.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -160,7 +161,9 @@ void TPalletComposer::prepareWriting() {
 }
 
 QString TPalletComposer::nextValue(const QString& generator) {
-    return nextGeneratorValue(*m_settings.dispenserArchive, generator);
+    if (!m_generators)
+        m_generators = std::make_unique<GeneratorSource>(*m_settings.dispenserArchive);
+    return QString::number(m_generators->next(generator));
 }
 
 void TPalletComposer::writePallet(TPalletData& pallet) {

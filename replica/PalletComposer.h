@@ -10,6 +10,8 @@
 
 namespace corvelane {
 
+class GeneratorSource;
+
 namespace fb {
 class Attachment;
 class Statement;
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<fb::Statement> m_readCartons;
     std::unique_ptr<fb::Statement> m_insertHeader;
     std::unique_ptr<fb::Statement> m_insertRow;
+    std::unique_ptr<GeneratorSource> m_generators;
 };
 
 } // namespace corvelane
