@@ -19,7 +19,8 @@ namespace {
 QStringList scriptFiles(SchemaKind kind) {
     switch (kind) {
     case SchemaKind::MainArchive:
-        return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql")};
+        return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql"),
+                QStringLiteral("snapshots.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

@@ -11,4 +11,10 @@ QString identifier(const QString& name) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+QString storedIdentifier(const QString& name) {
+    QString text = name;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 } // namespace corvelane::fb

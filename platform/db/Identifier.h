@@ -10,4 +10,8 @@ namespace corvelane::fb {
 // so no name can change what a statement does.
 QString identifier(const QString& name);
 
+// A name read from the system tables (RDB$FIELD_NAME, RDB$CONSTRAINT_NAME..., trimmed), quoted
+// exactly as stored: a name that was created quoted in lower case must not be upper-cased.
+QString storedIdentifier(const QString& name);
+
 } // namespace corvelane::fb
