@@ -1,5 +1,7 @@
 #include "frame/console/ImportConsole.h"
 
+#include "frame/console/AcquisitionRunner.h"
+#include "frame/console/ExternalEditor.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
@@ -7,8 +9,6 @@
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
 #include "frame/WindowPositionStore.h"
-#include "frame/console/AcquisitionRunner.h"
-#include "frame/console/ExternalEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,9 @@ ImportConsole::ImportConsole(TDataModuleCorvelane& dataModule, Interaction& ui, 
 
 ImportConsole::~ImportConsole() = default;
 
-TTabXForm& ImportConsole::context() const { return m_dataModule.context(); }
+TTabXForm& ImportConsole::context() const {
+    return m_dataModule.context();
+}
 
 QString ImportConsole::optionKey(Option option) {
     switch (option) {
@@ -43,7 +45,9 @@ QString ImportConsole::optionKey(Option option) {
     return {};
 }
 
-QString ImportConsole::csvFilter() { return QStringLiteral("File CSV (*.csv)|*.CSV"); }
+QString ImportConsole::csvFilter() {
+    return QStringLiteral("File CSV (*.csv)|*.CSV");
+}
 
 QString ImportConsole::excelFilter() {
     return QStringLiteral("File Excel (*.xls, *.xlsx, *.ods)|*.XLS;*.XLSX;*.ODS");
@@ -105,7 +109,8 @@ std::optional<QRect> ImportConsole::start() {
 
 void ImportConsole::loadOptions() {
     TTabXForm& tabx = context();
-    m_generateContacts = tabx.ValoreTabX(QStringLiteral("GenContattImportCorveLane"), false) == QLatin1String("1");
+    m_generateContacts =
+        tabx.ValoreTabX(QStringLiteral("GenContattImportCorveLane"), false) == QLatin1String("1");
     for (Option o : kOptions)
         setOption(o, tabx.ValoreTabX(optionKey(o), true) == QLatin1String("1"));
     m_cashCollectionType = tabx.ValoreTabX(QStringLiteral("TipoIncassoCash"), false);
@@ -121,8 +126,8 @@ void ImportConsole::close(const QRect& geometry) {
         return;
     try {
         WindowPositionStore(tabx.IBDatabase1())
-            .save(tabx.GetNumUser(), TDataModuleCorvelane::CodiceSituazione9, TDataModuleCorvelane::CodiceProgetto,
-                  geometry);
+            .save(tabx.GetNumUser(), TDataModuleCorvelane::CodiceSituazione9,
+                  TDataModuleCorvelane::CodiceProgetto, geometry);
     } catch (const fb::Error&) {
         // Another console of the same user holding the row, for instance: the position is
         // simply not remembered this time.
@@ -171,9 +176,13 @@ void ImportConsole::placeGeneratedFile(const QString& fileName) {
     m_fileChosenByHand = false;
 }
 
-void ImportConsole::setLastFileNumber(const QString& fileNumber) { m_lastFileNumber = fileNumber.left(20); }
+void ImportConsole::setLastFileNumber(const QString& fileNumber) {
+    m_lastFileNumber = fileNumber.left(20);
+}
 
-void ImportConsole::setAcquisitionRunner(std::unique_ptr<AcquisitionRunner> runner) { m_runner = std::move(runner); }
+void ImportConsole::setAcquisitionRunner(std::unique_ptr<AcquisitionRunner> runner) {
+    m_runner = std::move(runner);
+}
 
 void ImportConsole::acquire() {
     if (m_runner) {
@@ -201,9 +210,13 @@ void ImportConsole::deleteTemporaryFiles(const QStringList& fileNames) {
             QFile::remove(name);
 }
 
-void ImportConsole::openEditor() { ExternalEditor(context(), m_ui).open(m_fileName); }
+void ImportConsole::openEditor() {
+    ExternalEditor(context(), m_ui).open(m_fileName);
+}
 
-void ImportConsole::resetEditor() { ExternalEditor(context(), m_ui).reset(); }
+void ImportConsole::resetEditor() {
+    ExternalEditor(context(), m_ui).reset();
+}
 
 QString ImportConsole::exportDemo() {
     const QString now = Formats::dateTime(m_dataModule.clock().now());
@@ -214,10 +227,11 @@ QString ImportConsole::exportDemo() {
 }
 
 void ImportConsole::exportDemoHelp() {
-    m_ui.information(QStringLiteral(
-        "Quando premo export demo\rvisualizza e mette nella clipboard il valore che si ottiene con Now() e che "
-        "verrebbe memorizzato in un campo Date time di firebird.\rQuesto formato diventerà il riferimento per export "
-        "e import dei date time."));
+    m_ui.information(QStringLiteral("Quando premo export demo\rvisualizza e mette nella clipboard il valore "
+                                    "che si ottiene con Now() e che "
+                                    "verrebbe memorizzato in un campo Date time di firebird.\rQuesto formato "
+                                    "diventerà il riferimento per export "
+                                    "e import dei date time."));
 }
 
 } // namespace corvelane

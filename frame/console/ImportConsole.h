@@ -35,17 +35,18 @@ public:
         RegolarizzaProvince,         // CorvelaneRegolProvincieImport
         ConsolidamentoQta31,         // CorvelaneImpConsQta31
     };
-    static constexpr std::array<Option, 4> kOptions = {Option::SaltaPrimaRiga, Option::ErroriIndirizzoNonBloccanti,
-                                                       Option::RegolarizzaProvince, Option::ConsolidamentoQta31};
+    static constexpr std::array<Option, 4> kOptions = {
+        Option::SaltaPrimaRiga, Option::ErroriIndirizzoNonBloccanti, Option::RegolarizzaProvince,
+        Option::ConsolidamentoQta31};
     static QString optionKey(Option option);
 
     enum class FileType { Csv = 0, Excel = 1 };
 
     // How far the start-up went.
     enum class StartUp {
-        Complete,         // dispenser connected, options loaded, position restored
-        NoDispenser,      // no dispenser archive: options unchecked, design position
-        DispenserFailed,  // the connector could not open the dispenser archive
+        Complete,        // dispenser connected, options loaded, position restored
+        NoDispenser,     // no dispenser archive: options unchecked, design position
+        DispenserFailed, // the connector could not open the dispenser archive
     };
 
     ImportConsole(TDataModuleCorvelane& dataModule, Interaction& ui, QObject* parent = nullptr);

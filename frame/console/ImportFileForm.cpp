@@ -1,7 +1,7 @@
 #include "frame/console/ImportFileForm.h"
 
-#include "frame/TabX.h"
 #include "frame/console/ImportConsole.h"
+#include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
@@ -136,14 +136,16 @@ QCheckBox* TImportFileForm::optionBox(const QString& name, const QString& captio
 QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
     auto* box = new QVBoxLayout;
     box->setSpacing(3);
-    box->addWidget(sectionHeader(QStringLiteral("Import_Corvelane_Sezione"), QStringLiteral("Corvelane"), page));
+    box->addWidget(
+        sectionHeader(QStringLiteral("Import_Corvelane_Sezione"), QStringLiteral("Corvelane"), page));
 
     auto* fileRow = new QHBoxLayout;
     QPushButton* file = button(QStringLiteral("Import_Corvelane_ButtonFile"), QStringLiteral("File"), page);
     connect(file, &QPushButton::clicked, this, [this] { m_console->chooseFile(); });
     fileRow->addWidget(file);
     // The field table of the shipment file on the Help page.
-    QPushButton* format = button(QStringLiteral("Import_Corvelane_ButtonHelpTracciato"), QStringLiteral("?"), page);
+    QPushButton* format =
+        button(QStringLiteral("Import_Corvelane_ButtonHelpTracciato"), QStringLiteral("?"), page);
     format->setFixedWidth(28);
     fileRow->addWidget(format);
     m_fileField = new QLineEdit(page);
@@ -171,15 +173,16 @@ QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
     fileRow->addWidget(fileType);
     box->addLayout(fileRow);
 
-    m_options[0] = optionBox(QStringLiteral("Import_Corvelane_CheckSaltaPrimaRiga"),
-                             QStringLiteral("Salta prima riga (opzione necessaria se nel file è presente l'intestazione)"),
-                             page);
+    m_options[0] = optionBox(
+        QStringLiteral("Import_Corvelane_CheckSaltaPrimaRiga"),
+        QStringLiteral("Salta prima riga (opzione necessaria se nel file è presente l'intestazione)"), page);
     m_options[1] = optionBox(QStringLiteral("Import_Corvelane_CheckErroriIndirizzoNonBloccanti"),
                              QStringLiteral("Rendi non bloccanti errori Cap - Loc. - Prov. - Paese"), page);
     m_options[2] = optionBox(QStringLiteral("Import_Corvelane_CheckRegolarizzaProvince"),
                              QStringLiteral("Regolarizza province dopo import file"), page);
-    m_options[3] = optionBox(QStringLiteral("Import_Corvelane_CheckConsolidamentoQta31"),
-                             QStringLiteral("Import corvelane con consolidamento quantità su 31_ TOT_QTY_SHIPMENT"), page);
+    m_options[3] = optionBox(
+        QStringLiteral("Import_Corvelane_CheckConsolidamentoQta31"),
+        QStringLiteral("Import corvelane con consolidamento quantità su 31_ TOT_QTY_SHIPMENT"), page);
     // The long captions are paired with the short ones so that the section keeps its width.
     auto* firstOptions = new QHBoxLayout;
     firstOptions->addWidget(m_options[0]);
@@ -209,7 +212,8 @@ QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
         button(QStringLiteral("Import_Corvelane_ButtonExportDemo"), QStringLiteral("Export Demo"), page);
     connect(demo, &QPushButton::clicked, this, [this] { m_console->exportDemo(); });
     actions->addWidget(demo);
-    QPushButton* demoHelp = button(QStringLiteral("Import_Corvelane_ButtonHelpExportDemo"), QStringLiteral("?"), page);
+    QPushButton* demoHelp =
+        button(QStringLiteral("Import_Corvelane_ButtonHelpExportDemo"), QStringLiteral("?"), page);
     demoHelp->setFixedWidth(28);
     connect(demoHelp, &QPushButton::clicked, this, [this] { m_console->exportDemoHelp(); });
     actions->addWidget(demoHelp);
@@ -283,22 +287,24 @@ QWidget* TImportFileForm::buildImportPage() {
     auto* exitRow = new QHBoxLayout;
     QLineEdit* exitField = fileNumberField(QStringLiteral("Qualifica_Exit_EditCorvelaneName"), page);
     exitRow->addWidget(exitField);
-    QPushButton* exitPick =
-        button(QStringLiteral("Qualifica_Exit_ButtonCorvelaneFileNum"), QStringLiteral("Corvelane File Num."), page);
+    QPushButton* exitPick = button(QStringLiteral("Qualifica_Exit_ButtonCorvelaneFileNum"),
+                                   QStringLiteral("Corvelane File Num."), page);
     connect(exitPick, &QPushButton::clicked, this,
             [this, exitField] { pickFileNumber(exitField, FileNumberMode::NotQualified); });
     exitRow->addWidget(exitPick);
-    exitRow->addWidget(button(QStringLiteral("Qualifica_Exit_ButtonQualifica"), QStringLiteral("Qualifica"), page));
+    exitRow->addWidget(
+        button(QStringLiteral("Qualifica_Exit_ButtonQualifica"), QStringLiteral("Qualifica"), page));
     exitRow->addWidget(button(QStringLiteral("Qualifica_Exit_ButtonValorizzProvvisoria"),
                               QStringLiteral("Valorizz. provvisoria"), page));
     exitRow->addStretch(1);
-    firstRow->addLayout(section(QStringLiteral("Qualifica_Exit_Sezione"), QStringLiteral("Qualificazione EXIT"), page,
-                                exitRow),
+    firstRow->addLayout(section(QStringLiteral("Qualifica_Exit_Sezione"),
+                                QStringLiteral("Qualificazione EXIT"), page, exitRow),
                         5);
 
     // Parcel products to the warehouse.
     auto* productsRow = new QHBoxLayout;
-    QLineEdit* productsField = fileNumberField(QStringLiteral("ProdottiCollo_Depotrix_EditCorvelaneName"), page);
+    QLineEdit* productsField =
+        fileNumberField(QStringLiteral("ProdottiCollo_Depotrix_EditCorvelaneName"), page);
     productsRow->addWidget(productsField);
     QPushButton* productsPick = button(QStringLiteral("ProdottiCollo_Depotrix_ButtonCorvelaneFileNum"),
                                        QStringLiteral("Corvelane File Num."), page);
@@ -307,8 +313,8 @@ QWidget* TImportFileForm::buildImportPage() {
     productsRow->addWidget(productsPick);
     productsRow->addWidget(optionBox(QStringLiteral("ProdottiCollo_Depotrix_CheckForzaAggBarcode"),
                                      QStringLiteral("Forza aggiornamento barcode già acquisiti"), page));
-    productsRow->addWidget(
-        button(QStringLiteral("ProdottiCollo_Depotrix_ButtonAcquisisci"), QStringLiteral("Acquisisci"), page));
+    productsRow->addWidget(button(QStringLiteral("ProdottiCollo_Depotrix_ButtonAcquisisci"),
+                                  QStringLiteral("Acquisisci"), page));
     productsRow->addStretch(1);
     secondRow->addLayout(section(QStringLiteral("ProdottiCollo_Depotrix_Sezione"),
                                  QStringLiteral("Import prodotti collo su depotrix"), page, productsRow),
@@ -318,8 +324,8 @@ QWidget* TImportFileForm::buildImportPage() {
     auto* barcodeRow = new QHBoxLayout;
     barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
                                  QStringLiteral("Metti barcode Zelko dove manca"), page));
-    barcodeRow->addWidget(
-        button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"), QStringLiteral("Export Corvelane"), page));
+    barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"),
+                                 QStringLiteral("Export Corvelane"), page));
     barcodeRow->addStretch(1);
     secondRow->addLayout(section(QStringLiteral("Barcode_Zelko_Sezione"),
                                  QStringLiteral("Popola barcode Zelko ed Export"), page, barcodeRow),
@@ -329,8 +335,10 @@ QWidget* TImportFileForm::buildImportPage() {
 
     // The warehouse file.
     auto* warehouseRow = new QHBoxLayout;
-    warehouseRow->addWidget(button(QStringLiteral("Magazzino_File_ButtonFile"), QStringLiteral("File"), page));
-    QPushButton* warehouseHelp = button(QStringLiteral("Magazzino_File_ButtonHelp"), QStringLiteral("?"), page);
+    warehouseRow->addWidget(
+        button(QStringLiteral("Magazzino_File_ButtonFile"), QStringLiteral("File"), page));
+    QPushButton* warehouseHelp =
+        button(QStringLiteral("Magazzino_File_ButtonHelp"), QStringLiteral("?"), page);
     warehouseHelp->setFixedWidth(28);
     warehouseRow->addWidget(warehouseHelp);
     auto* warehouseFile = new QLineEdit(page);
@@ -339,11 +347,12 @@ QWidget* TImportFileForm::buildImportPage() {
     warehouseRow->addWidget(warehouseFile, 1);
     warehouseRow->addWidget(
         button(QStringLiteral("Magazzino_File_ButtonAcquisisci"), QStringLiteral("Acquisisci"), page));
-    warehouseRow->addWidget(
-        button(QStringLiteral("Magazzino_File_ButtonOttieniDaDepotrix"), QStringLiteral("Ottieni da Depotrix"), page));
+    warehouseRow->addWidget(button(QStringLiteral("Magazzino_File_ButtonOttieniDaDepotrix"),
+                                   QStringLiteral("Ottieni da Depotrix"), page));
     warehouseRow->addWidget(button(QStringLiteral("Magazzino_File_ButtonOttieniRSDaDepotrix"),
                                    QStringLiteral("Ottieni RS da Depotrix"), page));
-    layout->addLayout(section(QStringLiteral("Magazzino_File_Sezione"), QStringLiteral("Magazzino"), page, warehouseRow));
+    layout->addLayout(
+        section(QStringLiteral("Magazzino_File_Sezione"), QStringLiteral("Magazzino"), page, warehouseRow));
 
     m_memo = new QPlainTextEdit(page);
     m_memo->setObjectName(QStringLiteral("Import_MemoRiepilogo"));
@@ -391,9 +400,10 @@ QWidget* TImportFileForm::buildHelpPage() {
 void TImportFileForm::bindConsole() {
     connect(m_console.get(), &ImportConsole::fileNameChanged, m_fileField, &QLineEdit::setText);
     connect(m_console.get(), &ImportConsole::captionChanged, this, &QWidget::setWindowTitle);
-    connect(m_console.get(), &ImportConsole::optionChanged, this, [this](ImportConsole::Option option, bool value) {
-        m_options[static_cast<int>(option)]->setChecked(value);
-    });
+    connect(m_console.get(), &ImportConsole::optionChanged, this,
+            [this](ImportConsole::Option option, bool value) {
+                m_options[static_cast<int>(option)]->setChecked(value);
+            });
     for (ImportConsole::Option option : ImportConsole::kOptions)
         connect(m_options[static_cast<int>(option)], &QCheckBox::toggled, this,
                 [this, option](bool checked) { m_console->setOption(option, checked); });
@@ -415,6 +425,8 @@ void TImportFileForm::pickFileNumber(QLineEdit* field, FileNumberMode mode) {
     field->setFocus();
 }
 
-void TImportFileForm::beforeClose() { m_console->close(QRect(pos(), size())); }
+void TImportFileForm::beforeClose() {
+    m_console->close(QRect(pos(), size()));
+}
 
 } // namespace corvelane

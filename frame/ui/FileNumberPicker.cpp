@@ -52,9 +52,13 @@ FileNumberPicker::FileNumberPicker(TTabXForm& context, FileNumberMode mode, cons
     layout->addWidget(buttons);
 }
 
-int FileNumberPicker::rowCount() const { return m_grid->rowCount(); }
+int FileNumberPicker::rowCount() const {
+    return m_grid->rowCount();
+}
 
-void FileNumberPicker::selectRow(int row) { m_grid->selectRow(row); }
+void FileNumberPicker::selectRow(int row) {
+    m_grid->selectRow(row);
+}
 
 std::optional<QString> FileNumberPicker::selectedFileNumber() const {
     const QList<QTableWidgetItem*> selected = m_grid->selectedItems();

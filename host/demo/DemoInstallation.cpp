@@ -29,13 +29,15 @@ void setUserParameter(fb::Transaction& transaction, int user, const QString& com
 // A global TABX parameter (UTENTE null) of any database with the host's TABX layout. An
 // existing value is overwritten only when `overwrite` is set: the demo's own paths follow the
 // installation folder, choices the user may have changed stay.
-void setGlobalParameter(fb::Transaction& transaction, const QString& name, const QString& value, bool overwrite) {
+void setGlobalParameter(fb::Transaction& transaction, const QString& name, const QString& value,
+                        bool overwrite) {
     fb::Statement exists(transaction, "SELECT COUNT(*) FROM TABX WHERE NOME = :NOME AND UTENTE IS NULL");
     exists.set("NOME", name);
     if (exists.scalarInt() > 0) {
         if (!overwrite)
             return;
-        fb::Statement update(transaction, "UPDATE TABX SET TESTO = :TESTO WHERE NOME = :NOME AND UTENTE IS NULL");
+        fb::Statement update(transaction,
+                             "UPDATE TABX SET TESTO = :TESTO WHERE NOME = :NOME AND UTENTE IS NULL");
         update.set("TESTO", value).set("NOME", name);
         update.execute();
         return;
@@ -101,7 +103,8 @@ void DemoInstallation::create() {
         fb::Transaction transaction(archive);
         setGlobalParameter(transaction, QStringLiteral("ArchivioLog"), warehouseDatabase(), true);
         setGlobalParameter(transaction, QStringLiteral("ArchivioSol"), documentsDatabase(), true);
-        setGlobalParameter(transaction, QStringLiteral("DepositanteDepotrix"), QString::fromLatin1(kDepositor), false);
+        setGlobalParameter(transaction, QStringLiteral("DepositanteDepotrix"),
+                           QString::fromLatin1(kDepositor), false);
         transaction.commit();
     }
 }
@@ -125,10 +128,11 @@ void DemoInstallation::createHostDatabases(const QString& user, const QString& p
     fb::Statement depositor(transaction, "SELECT COUNT(*) FROM CLIENTIDEP WHERE CODICE = :CODICE");
     depositor.set("CODICE", kDepositor);
     if (depositor.scalarInt() == 0) {
-        fb::Statement insert(transaction, "INSERT INTO CLIENTIDEP (CODICE, SIGLASEGNACARTONE, ABILITA_CONTROLLI_EXIT, "
-                                          "ABILITA_CONS_QTA, ABILITAREQUESTEDPAIRS, CODICEDESTINATARIOFULL, "
-                                          "ESPLOSIONE_ALPI, ABILITAAUTOCALCSHIPMENTNO) "
-                                          "VALUES (:CODICE, :SIGLA, 0, 0, 0, 0, 0, 0)");
+        fb::Statement insert(transaction,
+                             "INSERT INTO CLIENTIDEP (CODICE, SIGLASEGNACARTONE, ABILITA_CONTROLLI_EXIT, "
+                             "ABILITA_CONS_QTA, ABILITAREQUESTEDPAIRS, CODICEDESTINATARIOFULL, "
+                             "ESPLOSIONE_ALPI, ABILITAAUTOCALCSHIPMENTNO) "
+                             "VALUES (:CODICE, :SIGLA, 0, 0, 0, 0, 0, 0)");
         insert.set("CODICE", kDepositor).set("SIGLA", kCartonSign);
         insert.execute();
     }
