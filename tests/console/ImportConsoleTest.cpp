@@ -1,5 +1,7 @@
 #include "frame/console/ImportConsole.h"
 #include "frame/console/AcquisitionRunner.h"
+#include "frame/DbHelpers.h"
+#include "frame/HostDatabases.h"
 #include "tests/console/ConsoleFixture.h"
 
 #include <QFile>
@@ -145,4 +147,22 @@ TEST(ImportConsole, TheEditorIsAskedForAgainWhenTheStoredOneIsGone) {
     EXPECT_FALSE(QFile::exists(arguments));
     EXPECT_TRUE(f.perUser(QStringLiteral("EseguibileWordPad")).isEmpty());
     EXPECT_TRUE(f.ui.unexpected.isEmpty());
+}
+
+TEST(HostDatabases, OpensTheDatabasesTheGlobalParametersName) {
+    test::ConsoleFixture f;
+    HostDatabases host(*f.context);
+    fb::Attachment warehouse, documents;
+    ASSERT_TRUE(host.openWarehouse(warehouse));
+    EXPECT_EQ(globalParameter(warehouse, QStringLiteral("ArchivioDispenser")), f.dispenserArchive());
+    ASSERT_TRUE(host.openDocuments(documents));
+    EXPECT_EQ(QString::fromStdString(documents.database()),
+              DemoInstallation(f.installation.home()).documentsDatabase());
+
+    // Not set: nothing is opened, and nothing created in its place.
+    f.setGlobal(QStringLiteral("ArchivioSol"), std::nullopt);
+    fb::Attachment none;
+    EXPECT_FALSE(host.openDocuments(none));
+    EXPECT_FALSE(none.isConnected());
+    EXPECT_TRUE(f.ui.messages.empty());
 }
