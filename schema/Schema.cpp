@@ -28,7 +28,8 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql")};
     case SchemaKind::Dispenser:
-        return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_pallets.sql")};
+        return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_postcodes.sql"),
+                QStringLiteral("dispenser_pallets.sql")};
     }
     return {};
 }

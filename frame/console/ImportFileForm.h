@@ -1,15 +1,68 @@
 #pragma once
 
+#include "frame/FileNumberQuery.h"
 #include "frame/ui/CorvelaneForm.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
 
 namespace corvelane {
 
+class ImportConsole;
+class Interaction;
+class QtInteraction;
+
 // The import console: the hub from which shipment files are acquired and the warehouse,
-// Replica and export operations are reached.
+// Replica and export operations are reached. The screen only lays out the controls and
+// mirrors the state of its ImportConsole, which does the work.
 class TImportFileForm : public CorvelaneForm {
     Q_OBJECT
 public:
+    // The console talks to the user through message boxes, its summary memo and its
+    // progress bar.
     explicit TImportFileForm(TDataModuleCorvelane& dataModule, QWidget* parent = nullptr);
+    // The console talks to the user through `ui` (tests answer for the user this way).
+    TImportFileForm(TDataModuleCorvelane& dataModule, Interaction& ui, QWidget* parent = nullptr);
+    ~TImportFileForm() override;
+
+    ImportConsole& console() const { return *m_console; }
+    Interaction& interaction() const { return *m_ui; }
+
+protected:
+    void beforeClose() override;
+
+private:
+    TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* ui, QWidget* parent);
+
+    QWidget* buildImportPage();
+    QWidget* buildHelpPage();
+    QLayout* buildCorvelaneSection(QWidget* page);
+    QLayout* buildLargeButtons(QWidget* page);
+    QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+    QLineEdit* fileNumberField(const QString& name, QWidget* parent);
+    QCheckBox* optionBox(const QString& name, const QString& caption, QWidget* parent);
+    void bindConsole();
+    void pickFileNumber(QLineEdit* field, FileNumberMode mode);
+
+    std::unique_ptr<QtInteraction> m_ownInteraction;
+    Interaction* m_ui = nullptr;
+    std::unique_ptr<ImportConsole> m_console;
+
+    QTabWidget* m_pages = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPlainTextEdit* m_helpMemo = nullptr;
+    QLineEdit* m_fileField = nullptr;
+    QRadioButton* m_csv = nullptr;
+    QRadioButton* m_excel = nullptr;
+    QCheckBox* m_options[4] = {};
 };
 
 } // namespace corvelane

@@ -26,6 +26,42 @@ void setUserParameter(fb::Transaction& transaction, int user, const QString& com
     insert.execute();
 }
 
+// A global TABX parameter (UTENTE null) of any database with the host's TABX layout. An
+// existing value is overwritten only when `overwrite` is set: the demo's own paths follow the
+// installation folder, choices the user may have changed stay.
+void setGlobalParameter(fb::Transaction& transaction, const QString& name, const QString& value,
+                        bool overwrite) {
+    fb::Statement exists(transaction, "SELECT COUNT(*) FROM TABX WHERE NOME = :NOME AND UTENTE IS NULL");
+    exists.set("NOME", name);
+    if (exists.scalarInt() > 0) {
+        if (!overwrite)
+            return;
+        fb::Statement update(transaction,
+                             "UPDATE TABX SET TESTO = :TESTO WHERE NOME = :NOME AND UTENTE IS NULL");
+        update.set("TESTO", value).set("NOME", name);
+        update.execute();
+        return;
+    }
+    fb::Statement insert(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) "
+                                      "VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
+    insert.set("NOME", name).set("TESTO", value);
+    insert.execute();
+}
+
+// A few postal codes, when the table has none.
+void addPostcodes(fb::Transaction& transaction) {
+    fb::Statement count(transaction, "SELECT COUNT(*) FROM CAP_PROVINCE");
+    if (count.scalarInt() > 0)
+        return;
+    fb::Statement insert(transaction, "INSERT INTO CAP_PROVINCE (CAP, PROVINCIA) VALUES (:CAP, :PROVINCIA)");
+    const char* rows[][2] = {{"20121", "MI"}, {"00184", "RM"}, {"10121", "TO"}, {"50122", "FI"},
+                             {"80133", "NA"}, {"40121", "BO"}, {"30121", "VE"}, {"37121", "VR"}};
+    for (const auto& row : rows) {
+        insert.set("CAP", row[0]).set("PROVINCIA", row[1]);
+        insert.execute();
+    }
+}
+
 } // namespace
 
 DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
@@ -62,6 +98,46 @@ void DemoInstallation::create() {
 
     fb::Attachment archive;
     createOrUpgrade(archive, mainArchive(), SchemaKind::MainArchive, user, password);
+    createHostDatabases(user, password);
+    {
+        fb::Transaction transaction(archive);
+        setGlobalParameter(transaction, QStringLiteral("ArchivioLog"), warehouseDatabase(), true);
+        setGlobalParameter(transaction, QStringLiteral("ArchivioSol"), documentsDatabase(), true);
+        setGlobalParameter(transaction, QStringLiteral("DepositanteDepotrix"),
+                           QString::fromLatin1(kDepositor), false);
+        transaction.commit();
+    }
+}
+
+void DemoInstallation::createHostDatabases(const QString& user, const QString& password) {
+    fb::Attachment documents;
+    createOrUpgrade(documents, documentsDatabase(), SchemaKind::Documents, user, password);
+
+    fb::Attachment dispenser;
+    createOrUpgrade(dispenser, dispenserArchive(), SchemaKind::Dispenser, user, password);
+    {
+        fb::Transaction transaction(dispenser);
+        addPostcodes(transaction);
+        transaction.commit();
+    }
+
+    fb::Attachment warehouse;
+    createOrUpgrade(warehouse, warehouseDatabase(), SchemaKind::Warehouse, user, password);
+    fb::Transaction transaction(warehouse);
+    setGlobalParameter(transaction, QStringLiteral("ArchivioDispenser"), dispenserArchive(), true);
+    fb::Statement depositor(transaction, "SELECT COUNT(*) FROM CLIENTIDEP WHERE CODICE = :CODICE");
+    depositor.set("CODICE", kDepositor);
+    if (depositor.scalarInt() == 0) {
+        fb::Statement insert(transaction,
+                             "INSERT INTO CLIENTIDEP (CODICE, SIGLASEGNACARTONE, ABILITA_CONTROLLI_EXIT, "
+                             "ABILITA_CONS_QTA, ABILITAREQUESTEDPAIRS, CODICEDESTINATARIOFULL, "
+                             "ESPLOSIONE_ALPI, ABILITAAUTOCALCSHIPMENTNO) "
+                             "VALUES (:CODICE, :SIGLA, 0, 0, 0, 0, 0, 0)");
+        insert.set("CODICE", kDepositor).set("SIGLA", kCartonSign);
+        insert.execute();
+    }
+    addPostcodes(transaction);
+    transaction.commit();
 }
 
 } // namespace corvelane

@@ -6,13 +6,17 @@ namespace corvelane {
 
 // A self-contained installation for trying the module and for its end-to-end tests: in the
 // given folder, the user database with the demo user (number 1) and the user's main archive,
-// all embedded database files. Running it again keeps existing data and only adds what an
+// the host product's warehouse and document databases and the dispenser archive, all
+// embedded database files. Running it again keeps existing data and only adds what an
 // older demo lacks.
 class DemoInstallation {
 public:
     static constexpr int kUserNumber = 1;
     static constexpr const char* kUserName = "demo";
     static constexpr const char* kCompany = "Demo S.r.l.";
+    // The depositor of the demo (DepositanteDepotrix) and its carton sign.
+    static constexpr const char* kDepositor = "DEMO";
+    static constexpr const char* kCartonSign = "DM";
 
     explicit DemoInstallation(QString home);
 
@@ -20,8 +24,13 @@ public:
 
     QString userDatabase() const { return m_home + QStringLiteral("user/user.fdb"); }
     QString mainArchive() const { return m_home + QStringLiteral("dati/archivio.fdb"); }
+    QString warehouseDatabase() const { return m_home + QStringLiteral("dati/magazzino.fdb"); }
+    QString documentsDatabase() const { return m_home + QStringLiteral("dati/documenti.fdb"); }
+    QString dispenserArchive() const { return m_home + QStringLiteral("dati/dispenser.fdb"); }
 
 private:
+    void createHostDatabases(const QString& user, const QString& password);
+
     QString m_home;
 };
 
