@@ -1,8 +1,12 @@
 // corvelane: the module's work without windows, for scheduled runs and scripts.
 
 #include "cli/CommandLineInteraction.h"
+#include "cli/ConsoleSession.h"
+#include "frame/console/ImportConsole.h"
 #include "frame/Formats.h"
 #include "host/demo/DemoInstallation.h"
+#include "intake/AcquisitionCancellation.h"
+#include "intake/ProvinceRegularisation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +19,7 @@ using namespace corvelane;
 namespace {
 
 constexpr int kDone = 0;
+constexpr int kRefused = 1;
 constexpr int kError = 2;
 
 const char* kUsage =
@@ -22,6 +27,13 @@ const char* kUsage =
     "\n"
     "Commands:\n"
     "  init-demo      create (or bring up to date) the demo installation in the home folder\n"
+    "  cancel [--yes] FILE_NUMBER\n"
+    "                 cancel the acquisition of a file: its shipments, cartons, orders, snapshots,\n"
+    "                 contacts, the customers no other file uses and its pallets (needs --user;\n"
+    "                 without --yes the confirmation is answered No)\n"
+    "  regularise-provinces\n"
+    "                 fill the missing provinces of customers and shipments from postal codes and\n"
+    "                 cities, then strip provinces in brackets from cities (needs --user)\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -76,6 +88,65 @@ int initDemo(const QString& home) {
     return kDone;
 }
 
+// The commands that stand for buttons of the import console run on the user's console.
+bool needsUser(const Arguments& args) {
+    if (args.user > 0)
+        return true;
+    std::fprintf(stderr, "%s needs --user\n%s", qPrintable(args.command), kUsage);
+    return false;
+}
+
+int cancel(const Arguments& args) {
+    bool yes = false;
+    bool positionalOnly = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (!positionalOnly && arg == QLatin1String("--yes"))
+            yes = true;
+        else if (!positionalOnly && arg == QLatin1String("--"))
+            positionalOnly = true;
+        else
+            positional << arg;
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "cancel needs one FILE_NUMBER\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    ConsoleSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = AcquisitionCancellation::Outcome;
+    switch (AcquisitionCancellation(session.context(), session.console().DatabaseDispenser(), ui)
+                .run(positional[0])) {
+    case Outcome::Cancelled:
+        return kDone;
+    case Outcome::Empty:
+    case Outcome::TooLong:
+    case Outcome::NotFound:
+    case Outcome::AlreadyTransferred:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::Failed:
+    case Outcome::PalletsLeft:
+        break;
+    }
+    return kError;
+}
+
+int regulariseProvinces(const Arguments& args) {
+    if (!args.rest.isEmpty()) {
+        std::fprintf(stderr, "regularise-provinces takes no arguments\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(false);
+    ConsoleSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    const auto outcome = ProvinceRegularisation(session.context(), ui).run();
+    return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -101,6 +172,10 @@ int main(int argc, char* argv[]) {
 
     if (args.command == QLatin1String("init-demo"))
         return initDemo(home);
+    if (args.command == QLatin1String("cancel"))
+        return needsUser(args) ? cancel(args) : kError;
+    if (args.command == QLatin1String("regularise-provinces"))
+        return needsUser(args) ? regulariseProvinces(args) : kError;
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

@@ -4,6 +4,8 @@
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
+#include "intake/AcquisitionCancellation.h"
+#include "intake/IntakeAcquisitionRunner.h"
 #include "platform/db/Error.h"
 
 #include <QButtonGroup>
@@ -93,6 +95,7 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* 
         m_ui = m_ownInteraction.get();
     }
     m_console = std::make_unique<ImportConsole>(dataModule, *m_ui);
+    m_console->setAcquisitionRunner(std::make_unique<IntakeAcquisitionRunner>());
     m_console->setClipboard([](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
@@ -276,8 +279,10 @@ QWidget* TImportFileForm::buildImportPage() {
     connect(cancelPick, &QPushButton::clicked, this,
             [this, cancelField] { pickFileNumber(cancelField, FileNumberMode::All); });
     cancelRow->addWidget(cancelPick);
-    cancelRow->addWidget(button(QStringLiteral("Annulla_Corvelane_ButtonAnnullaAcquisizione"),
-                                QStringLiteral("Annulla acquisiz."), page));
+    QPushButton* cancel = button(QStringLiteral("Annulla_Corvelane_ButtonAnnullaAcquisizione"),
+                                 QStringLiteral("Annulla acquisiz."), page);
+    connect(cancel, &QPushButton::clicked, this, [this, cancelField] { cancelAcquisition(cancelField); });
+    cancelRow->addWidget(cancel);
     cancelRow->addStretch(1);
     firstRow->addLayout(section(QStringLiteral("Annulla_Corvelane_Sezione"),
                                 QStringLiteral("Annullamento acquisizione file Corvelane"), page, cancelRow),
@@ -423,6 +428,14 @@ void TImportFileForm::pickFileNumber(QLineEdit* field, FileNumberMode mode) {
         return;
     field->setText(*chosen);
     field->setFocus();
+}
+
+void TImportFileForm::cancelAcquisition(QLineEdit* field) {
+    using Outcome = AcquisitionCancellation::Outcome;
+    const Outcome outcome =
+        AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui).run(field->text());
+    if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
+        field->setFocus();
 }
 
 void TImportFileForm::beforeClose() {

@@ -50,6 +50,8 @@ private:
     QCheckBox* optionBox(const QString& name, const QString& caption, QWidget* parent);
     void bindConsole();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
+    // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
+    void cancelAcquisition(QLineEdit* field);
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
