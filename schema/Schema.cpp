@@ -27,7 +27,7 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql")};
     case SchemaKind::Dispenser:
-        return {QStringLiteral("dispenser.sql")};
+        return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_preload.sql")};
     }
     return {};
 }
