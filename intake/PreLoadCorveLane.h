@@ -42,8 +42,8 @@ public:
     // What groups the rows of one shipment.
     enum class Reference { None, ShipmentNo, CustDelivCode, ShipmentNumberCli };
 
-    PreLoadCorveLane(fb::Attachment& mainArchive, fb::Attachment& dispenser, int userNumber, const Clock& clock,
-                     Interaction& ui);
+    PreLoadCorveLane(fb::Attachment& mainArchive, fb::Attachment& dispenser, int userNumber,
+                     const Clock& clock, Interaction& ui);
 
     // Runs the whole pre-load; true when the file may be acquired. The memo then ends with the
     // question for the user. On false nothing of a rejected file is kept (or, when the
@@ -69,11 +69,15 @@ public:
     static bool markSessionError(fb::Attachment& dispenser, qint64 session, Interaction& ui);
 
 private:
+    struct Survey;
+
     bool run(fb::Transaction& main, fb::Transaction& dispenser);
-    bool loadRows(ShipmentFileReader& reader, qint64 lines, fb::Transaction& main, qint64 session);
-    Reference chooseReference(fb::Transaction& main, qint64 session, QString& fileNumber);
-    void assignIdentifiers(fb::Transaction& main, fb::Transaction& dispenser, qint64 session, Reference reference,
-                           const QString& fileNumber);
+    void survey(ShipmentFileReader& reader, Survey& survey);
+    void registerIdentifiers(fb::Transaction& dispenser, qint64 session, Reference reference, Survey& survey);
+    bool loadRows(ShipmentFileReader& reader, fb::Transaction& main, qint64 session, Reference reference,
+                  const Survey& survey);
+    void assignIdentifiers(fb::Transaction& main, fb::Transaction& dispenser, qint64 session,
+                           Reference reference, const QString& fileNumber);
     bool assignmentIsConsistent(fb::Transaction& main, qint64 session, Reference reference);
     void memo(const QString& line);
 

@@ -10,8 +10,9 @@ namespace {
 // over-length label, invalid-value kind word and label, empty field, invalid decimal as 0.
 // The help type of fields 09 and 89 says 15 characters while 30 are accepted: the help page
 // shows it as the operators know it.
+// clang-format off
 constexpr ShipmentField kFields[ShipmentFields::Count] = {
-{1, "File Number", "Alfanumerico (20 car.)", FieldLevel::Master, "CORVELANE", "CORVELANE_NAME", FieldKind::Text, 20, "File Number", nullptr, "", EmptyField::Null, false},
+    {1, "File Number", "Alfanumerico (20 car.)", FieldLevel::Master, "CORVELANE", "CORVELANE_NAME", FieldKind::Text, 20, "File Number", nullptr, "", EmptyField::Null, false},
     {2, "Date", "Data", FieldLevel::Master, "CORVELANE", "DELIVERY_TO_ZELKOCARGO", FieldKind::Date, 0, "", "data", "Date", EmptyField::Null, false},
     {3, "Shipment No", "Intero", FieldLevel::Master, "CORVELANE", "PROG_NR", FieldKind::Integer, 0, "", "numerico", "Shipment No", EmptyField::Null, false},
     {4, "Order No", "Alfanumerico (20 car.)", FieldLevel::Detail, "CORVELANE_COLLI", "RIFORDINE_ORSETA", FieldKind::Text, 20, "Order No", nullptr, "", EmptyField::Null, false},
@@ -146,8 +147,11 @@ constexpr ShipmentField kFields[ShipmentFields::Count] = {
     {133, "CustCountry", "Alfanumerico (64 car.)", FieldLevel::Master, "CORVELANE", "CUSTCOUNTRY", FieldKind::Text, 64, "CustCountry", nullptr, "", EmptyField::Null, false},
     {134, "CustVat", "Alfanumerico (64 car.)", FieldLevel::Master, "CORVELANE", "CUSTVAT", FieldKind::Text, 64, "CustVat", nullptr, "", EmptyField::Null, false},
 };
+// clang-format on
 
-QString padded(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
+QString padded(const QString& text, int width) {
+    return text.leftJustified(width, QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -155,7 +159,9 @@ QString ShipmentField::qualifiedColumn() const {
     return QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
 }
 
-std::span<const ShipmentField> ShipmentFields::all() { return kFields; }
+std::span<const ShipmentField> ShipmentFields::all() {
+    return kFields;
+}
 
 const ShipmentField& ShipmentFields::at(int position) {
     if (position < 1 || position > Count)
@@ -165,24 +171,25 @@ const ShipmentField& ShipmentFields::at(int position) {
 
 QString ShipmentFields::helpLine(const ShipmentField& field) {
     const QString position = QStringLiteral("%1").arg(field.position, 2, 10, QLatin1Char('0'));
-    QString line = padded(position, 4) + QStringLiteral(" | ") + padded(QString::fromUtf8(field.label), 30) +
-                   QStringLiteral(" | ") + padded(QString::fromUtf8(field.helpType), 23) + QStringLiteral(" | ") +
-                   padded(field.level == FieldLevel::Master ? QStringLiteral("MASTER") : QStringLiteral("DETAIL"), 7) +
-                   QStringLiteral(" | ") + field.qualifiedColumn();
+    QString line =
+        padded(position, 4) + QStringLiteral(" | ") + padded(QString::fromUtf8(field.label), 30) +
+        QStringLiteral(" | ") + padded(QString::fromUtf8(field.helpType), 23) + QStringLiteral(" | ") +
+        padded(field.level == FieldLevel::Master ? QStringLiteral("MASTER") : QStringLiteral("DETAIL"), 7) +
+        QStringLiteral(" | ") + field.qualifiedColumn();
     if (field.position == EMail1)
         line += QStringLiteral(" (\",\" come separatore)");
     return line;
 }
 
 QStringList ShipmentFields::helpPage() {
-    const QString heading = QStringLiteral(
-        "Pos | Nome                           | Tipo                    | Mast/Det| Campo fisico nel Database");
+    const QString heading = QStringLiteral("Pos | Nome                           | Tipo                    | "
+                                           "Mast/Det| Campo fisico nel Database");
     QString rule(heading.size(), QLatin1Char('_'));
     for (qsizetype i = 0; i < heading.size(); ++i)
         if (heading[i] == QLatin1Char('|'))
             rule[i] = QLatin1Char('|');
-    QStringList lines{QStringLiteral("Il tracciato riconosciuto dalla procedura è il seguente:"), QString(), heading,
-                      rule};
+    QStringList lines{QStringLiteral("Il tracciato riconosciuto dalla procedura è il seguente:"), QString(),
+                      heading, rule};
     for (const ShipmentField& field : kFields)
         lines << helpLine(field);
     return lines;

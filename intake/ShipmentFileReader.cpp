@@ -1,6 +1,12 @@
 #include "intake/ShipmentFileReader.h"
 
+#include <bit>
+
 #include "platform/text/Windows1252.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvelane {
 
@@ -93,9 +99,24 @@ bool ShipmentFileReader::next() {
         if (trimmed(m_line).isEmpty())
             continue;
         m_separators.clear();
-        const QChar* data = m_line.data();
-        for (qsizetype i = 0, n = m_line.size(); i < n; ++i)
-            if (data[i] == QLatin1Char(';'))
+        const char16_t* data = m_line.utf16();
+        const qsizetype n = m_line.size();
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // A line holds a hundred and more separators: eight characters are looked at at once.
+        const __m128i semicolon = _mm_set1_epi16(';');
+        for (; i + 8 <= n; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, semicolon)));
+            while (bits) {
+                m_separators.push_back(i + qsizetype(std::countr_zero(bits) / 2));
+                bits &= bits - 1;
+                bits &= bits - 1; // each character sets two bits
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            if (data[i] == u';')
                 m_separators.push_back(i);
         return true;
     }

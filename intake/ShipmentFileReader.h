@@ -59,7 +59,7 @@ private:
     QString m_path;
     QFile m_file;
     QString m_error;
-    QString m_text;       // decoded text not consumed yet starts at m_position
+    QString m_text; // decoded text not consumed yet starts at m_position
     qsizetype m_position = 0;
     bool m_atEnd = true;
     QStringView m_line;

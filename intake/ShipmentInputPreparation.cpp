@@ -12,7 +12,8 @@ namespace corvelane {
 
 namespace {
 
-const QString kExcelConversionError = QStringLiteral("Errore interno durante la conversione del file Excel in CSV");
+const QString kExcelConversionError =
+    QStringLiteral("Errore interno durante la conversione del file Excel in CSV");
 const QString kScriptConversionError = QStringLiteral("Impossibile convertire file ");
 
 // The same path with the extension ".csv".
@@ -27,7 +28,9 @@ QString csvBeside(const QString& path) {
 ShipmentInputPreparation::ShipmentInputPreparation(Interaction& ui, ShipmentFileConverter* converter)
     : m_ui(ui), m_converter(converter) {}
 
-ShipmentInputPreparation::~ShipmentInputPreparation() { cleanUp(); }
+ShipmentInputPreparation::~ShipmentInputPreparation() {
+    cleanUp();
+}
 
 std::optional<ShipmentInputPreparation::Prepared> ShipmentInputPreparation::prepare(const Request& request) {
     Prepared prepared{request.file, request.file, request.skipFirstLine};
@@ -39,7 +42,8 @@ std::optional<ShipmentInputPreparation::Prepared> ShipmentInputPreparation::prep
         prepared.chosenFile = csvBeside(request.file);
     }
     if (!request.conversionScript.isEmpty()) {
-        const auto converted = applyScript(prepared.fileToRead, request.conversionScript, prepared.skipFirstLine);
+        const auto converted =
+            applyScript(prepared.fileToRead, request.conversionScript, prepared.skipFirstLine);
         if (!converted)
             return std::nullopt;
         prepared.fileToRead = *converted;
@@ -73,9 +77,10 @@ std::optional<QString> ShipmentInputPreparation::workbookToCsv(const QString& wo
             m_ui.memo(QStringLiteral("Riga %1: la cella %2 contiene il carattere \";\" (\"%3\")")
                           .arg(cell.row)
                           .arg(cell.name(), cell.text));
-        m_ui.error(kExcelConversionError + QLatin1Char('\r') +
-                   QStringLiteral("Il carattere \";\" separa i campi del file e non può comparire nelle celle: "
-                                  "correggere le celle elencate nel riepilogo."));
+        m_ui.error(
+            kExcelConversionError + QLatin1Char('\r') +
+            QStringLiteral("Il carattere \";\" separa i campi del file e non può comparire nelle celle: "
+                           "correggere le celle elencate nel riepilogo."));
         return std::nullopt;
     }
     if (result.outcome == Outcome::Failed) {
@@ -105,17 +110,19 @@ std::optional<QString> ShipmentInputPreparation::applyScript(const QString& file
     if (problem.isEmpty()) {
         QDir(folder).mkpath(QStringLiteral("origine"));
         scriptCopy = folder + QStringLiteral("origine/") + scriptInfo.fileName();
-        inputCopy = folder + QStringLiteral("origine/") + scriptInfo.completeBaseName() + QStringLiteral(".csv");
+        inputCopy =
+            folder + QStringLiteral("origine/") + scriptInfo.completeBaseName() + QStringLiteral(".csv");
         output = folder + QStringLiteral("convertito.csv");
         if (!QFile::copy(script, scriptCopy) || !QFile::copy(file, inputCopy))
-            problem = QStringLiteral("\"%1\": impossibile copiare il file o lo script di conversione").arg(file);
+            problem =
+                QStringLiteral("\"%1\": impossibile copiare il file o lo script di conversione").arg(file);
     }
     if (problem.isEmpty()) {
         const auto outcome = m_converter->convert(scriptCopy, inputCopy, output, skipFirstLine);
         if (outcome.status == ShipmentFileConverter::Outcome::Status::Ok)
             return output;
         problem = outcome.status == ShipmentFileConverter::Outcome::Status::Anomalies ? outcome.anomalies
-                                                                                     : outcome.message;
+                                                                                      : outcome.message;
     }
     m_ui.error(kScriptConversionError + problem);
     cleanUp();

@@ -47,6 +47,8 @@ public:
     // Date: every "." becomes "/", then day/month/year.
     static std::optional<QDate> date(QStringView text);
     // Date-time: "dd/mm/yyyy hh:nn:ss" (seconds may be left out, a date alone is midnight).
+    // The result is the wall-clock time as written, kept as UTC so that no daylight-saving
+    // change of the machine moves it.
     static std::optional<QDateTime> dateTime(QStringView text);
     // Flag: the first "." and a trailing ",00" go; set when the rest reads as the integer 1.
     static bool flag(QStringView text);

@@ -29,7 +29,8 @@ class Attachment;
 class TPreLoadCorveLaneForm : public QDialog {
     Q_OBJECT
 public:
-    TPreLoadCorveLaneForm(TDataModuleCorvelane& dataModule, fb::Attachment& dispenser, QWidget* parent = nullptr);
+    TPreLoadCorveLaneForm(TDataModuleCorvelane& dataModule, fb::Attachment& dispenser,
+                          QWidget* parent = nullptr);
     ~TPreLoadCorveLaneForm() override;
 
     // Runs the pre-load (before the window is shown); true when the file may be acquired.

@@ -49,7 +49,8 @@ NumberDisplay CellText::displayOf(QStringView formatCode) {
     if (code.isEmpty() || code == QLatin1String("general") || code == QLatin1String("standard") ||
         code == QLatin1String("@"))
         return {};
-    if (code.contains(QLatin1Char('%')) || code.contains(QLatin1String("e+")) || code.contains(QLatin1String("e-")))
+    if (code.contains(QLatin1Char('%')) || code.contains(QLatin1String("e+")) ||
+        code.contains(QLatin1String("e-")))
         return {}; // percentages and scientific notation are written as plain numbers
     const bool hasDate = code.contains(QLatin1Char('d')) || code.contains(QLatin1Char('y'));
     const bool hasTime = code.contains(QLatin1Char('h')) || code.contains(QLatin1Char('s'));
@@ -126,7 +127,8 @@ QString CellText::number(double value, const NumberDisplay& display) {
     } else {
         text = QString::number(value, 'g', 15);
     }
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1)
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1)
         text.remove(0, 1); // a value rounded to zero has no sign
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;

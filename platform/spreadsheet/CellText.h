@@ -35,7 +35,8 @@ public:
     static QString number(double value, const NumberDisplay& display);
     // A date serial number (days since `origin`, the fraction the time of day) shown as
     // `display` says. Excel's serial numbers start at 30/12/1899.
-    static QString serial(double value, const NumberDisplay& display, const QDate& origin = QDate(1899, 12, 30));
+    static QString serial(double value, const NumberDisplay& display,
+                          const QDate& origin = QDate(1899, 12, 30));
     // A date and time as "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss" (when it has a time of day) or
     // "hh:nn:ss" (a time alone).
     static QString dateTime(const QDate& date, int hour, int minute, int second);

@@ -40,14 +40,17 @@ public:
     void set_segment_italic(bool) override {}
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override {}
     void append_segment(std::string_view s) override { m_segments += s; }
     size_t commit_segments() override {
         m_strings.push_back(std::move(m_segments));
         m_segments.clear();
         return m_strings.size() - 1;
     }
-    std::string_view at(size_t index) const { return index < m_strings.size() ? m_strings[index] : std::string_view(); }
+    std::string_view at(size_t index) const {
+        return index < m_strings.size() ? m_strings[index] : std::string_view();
+    }
 
 private:
     std::vector<std::string> m_strings;
@@ -187,7 +190,8 @@ public:
     }
     ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
 
-    void setFormulaResult(ss::row_t row, ss::col_t col, RawCell::Type type, double value, std::string_view text) {
+    void setFormulaResult(ss::row_t row, ss::col_t col, RawCell::Type type, double value,
+                          std::string_view text) {
         setValue(row, col, type, type == RawCell::Type::OwnText ? ownText(text) : value);
     }
 
@@ -227,7 +231,9 @@ private:
     std::vector<std::string> m_ownTexts;
 };
 
-void Formula::commit() { m_sheet.setFormulaResult(m_row, m_column, m_type, m_value, m_text); }
+void Formula::commit() {
+    m_sheet.setFormulaResult(m_row, m_column, m_type, m_value, m_text);
+}
 
 class Factory : public ss::iface::import_factory {
 public:
@@ -289,7 +295,8 @@ NumberDisplay xlsxDisplay(const ss::styles& styles, const RawCell& cell) {
 
 } // namespace
 
-bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const SheetRowSink& row, QString& error) {
+bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const SheetRowSink& row,
+                                   QString& error) {
     Factory factory;
     const std::string file = QFile::encodeName(path).toStdString();
     try {
@@ -331,8 +338,8 @@ bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const She
             case RawCell::Type::DateTime: {
                 const auto stamp = qint64(cell.value);
                 const int seconds = int(stamp % 86400);
-                text = CellText::dateTime(QDate::fromJulianDay(stamp / 86400), seconds / 3600, seconds / 60 % 60,
-                                          seconds % 60);
+                text = CellText::dateTime(QDate::fromJulianDay(stamp / 86400), seconds / 3600,
+                                          seconds / 60 % 60, seconds % 60);
                 break;
             }
             case RawCell::Type::Number: {
@@ -340,7 +347,8 @@ bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const She
                 // needs the number format to tell a date from a number.
                 const NumberDisplay display =
                     format == Format::Xlsx ? xlsxDisplay(factory.styles, cell) : NumberDisplay{};
-                if (display.kind == NumberDisplay::Kind::General || display.kind == NumberDisplay::Kind::Decimals)
+                if (display.kind == NumberDisplay::Kind::General ||
+                    display.kind == NumberDisplay::Kind::Decimals)
                     text = CellText::number(cell.value, display);
                 else
                     text = CellText::serial(cell.value, display, factory.settings.origin);

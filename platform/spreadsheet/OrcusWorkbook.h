@@ -11,7 +11,8 @@ class OrcusWorkbook {
 public:
     enum class Format { Xlsx, Ods };
 
-    // The rows of the first sheet, handed to `row` one by one; false with `error` when the file cannot be read.
+    // The rows of the first sheet, handed to `row` one by one; false with `error` when the file cannot be
+    // read.
     static bool readFirstSheet(const QString& path, Format format, const SheetRowSink& row, QString& error);
 };
 

@@ -54,11 +54,12 @@ SpreadsheetToCsv::Result SpreadsheetToCsv::convert(const QString& workbook, cons
             written = written && file.write(text::toWindows1252(cells.join(QLatin1Char(';'))) + "\r\n") >= 0;
     };
     QString error;
-    const bool read = *format == Format::Xls
-                          ? XlsWorkbook::readFirstSheet(workbook, sink, error)
-                          : OrcusWorkbook::readFirstSheet(
-                                workbook, *format == Format::Xlsx ? OrcusWorkbook::Format::Xlsx : OrcusWorkbook::Format::Ods,
-                                sink, error);
+    const bool read = *format == Format::Xls ? XlsWorkbook::readFirstSheet(workbook, sink, error)
+                                             : OrcusWorkbook::readFirstSheet(workbook,
+                                                                             *format == Format::Xlsx
+                                                                                 ? OrcusWorkbook::Format::Xlsx
+                                                                                 : OrcusWorkbook::Format::Ods,
+                                                                             sink, error);
     if (!read || !written || !result.semicolonCells.empty()) {
         file.cancelWriting();
         if (!read)
@@ -66,7 +67,7 @@ SpreadsheetToCsv::Result SpreadsheetToCsv::convert(const QString& workbook, cons
         else if (!written)
             result.error = file.errorString();
         result.outcome = result.semicolonCells.empty() || !read ? Result::Outcome::Failed
-                                                                 : Result::Outcome::SemicolonInCells;
+                                                                : Result::Outcome::SemicolonInCells;
         return result;
     }
     if (!file.commit()) {

@@ -30,7 +30,7 @@ public:
     struct Result {
         enum class Outcome { Converted, SemicolonInCells, Failed };
         Outcome outcome = Outcome::Failed;
-        QString error;                   // Failed: what went wrong
+        QString error;                    // Failed: what went wrong
         std::vector<Cell> semicolonCells; // SemicolonInCells: every such cell
         bool converted() const { return outcome == Outcome::Converted; }
     };

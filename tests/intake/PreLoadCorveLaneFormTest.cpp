@@ -1,8 +1,8 @@
+#include "intake/ui/PreLoadCorveLaneForm.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"
 #include "intake/ShipmentFields.h"
-#include "intake/ui/PreLoadCorveLaneForm.h"
 #include "platform/db/Attachment.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -64,7 +64,8 @@ TEST_F(PreLoadFormTest, SiWritesTheIntegratedFileAndAccepts) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Pre-Load CorveLane - Utente: demo - Ditta: Demo S.r.l."));
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("LabelEsito"))->text(), QStringLiteral("Esito:"));
 
-    ASSERT_TRUE(form.PreLoadFile(writeInput(installation.home() + QStringLiteral("spedizioni.csv"), {"10", "11"})));
+    ASSERT_TRUE(
+        form.PreLoadFile(writeInput(installation.home() + QStringLiteral("spedizioni.csv"), {"10", "11"})));
     auto* yes = form.findChild<QPushButton*>(QStringLiteral("ButtonSi"));
     auto* no = form.findChild<QPushButton*>(QStringLiteral("ButtonNo"));
     auto* close = form.findChild<QPushButton*>(QStringLiteral("ButtonChiudi"));
@@ -73,7 +74,8 @@ TEST_F(PreLoadFormTest, SiWritesTheIntegratedFileAndAccepts) {
     EXPECT_TRUE(close->isHidden());
     EXPECT_EQ(yes->text(), QStringLiteral("&Si"));
     const QString memo = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoEsito"))->toPlainText();
-    EXPECT_TRUE(memo.startsWith(QStringLiteral("Verrà ora generata una versione del file integrata"))) << memo.toStdString();
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("Verrà ora generata una versione del file integrata")))
+        << memo.toStdString();
 
     yes->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -84,7 +86,8 @@ TEST_F(PreLoadFormTest, SiWritesTheIntegratedFileAndAccepts) {
 
 TEST_F(PreLoadFormTest, FailedPreLoadOffersOnlyChiudi) {
     TPreLoadCorveLaneForm form(dataModule, *dispenser);
-    EXPECT_FALSE(form.PreLoadFile(writeInput(installation.home() + QStringLiteral("spedizioni.csv"), {"10", ""})));
+    EXPECT_FALSE(
+        form.PreLoadFile(writeInput(installation.home() + QStringLiteral("spedizioni.csv"), {"10", ""})));
     EXPECT_TRUE(form.findChild<QPushButton*>(QStringLiteral("ButtonSi"))->isHidden());
     auto* close = form.findChild<QPushButton*>(QStringLiteral("ButtonChiudi"));
     ASSERT_FALSE(close->isHidden());

@@ -1,5 +1,5 @@
-#include "frame/Formats.h"
 #include "intake/PreLoadCorveLane.h"
+#include "frame/Formats.h"
 #include "intake/ShipmentFields.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
@@ -16,7 +16,9 @@
 #include <map>
 
 // Readable failures for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace corvelane;
 
@@ -36,9 +38,9 @@ QString line(const Fields& fields) {
 
 // The usual fields of a carton of shipment `shipment` with `fields` on top.
 Fields carton(const QString& shipment, const Fields& fields = {}) {
-    Fields result{{1, "F2024-03"},     {2, "05/03/2024"}, {3, shipment}, {9, "BC" + shipment + "-1"},
-                  {10, "3"},           {11, "Rossi"},     {13, "Via Roma 1"}, {14, "20100"},
-                  {15, "Milano"},      {16, "IT"},        {31, "3"}};
+    Fields result{{1, "F2024-03"}, {2, "05/03/2024"}, {3, shipment},      {9, "BC" + shipment + "-1"},
+                  {10, "3"},       {11, "Rossi"},     {13, "Via Roma 1"}, {14, "20100"},
+                  {15, "Milano"},  {16, "IT"},        {31, "3"}};
     for (const auto& [position, value] : fields)
         result[position] = value;
     return result;
@@ -90,7 +92,8 @@ protected:
     // IDSHIPMENTNOZELKO of each pre-load row, by line counter.
     std::vector<qint64> identifiers(qint64 session) {
         fb::Transaction t(*main);
-        fb::Statement query(t, "SELECT IDSHIPMENTNOZELKO FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :S ORDER BY ID");
+        fb::Statement query(
+            t, "SELECT IDSHIPMENTNOZELKO FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :S ORDER BY ID");
         query.set("S", session);
         query.execute();
         std::vector<qint64> result;
@@ -131,17 +134,19 @@ protected:
     std::unique_ptr<fb::Attachment> main, dispenser;
 };
 
-const QString kShipmentNoQuestion = QStringLiteral(
-    "Verrà ora generata una versione del file integrata con IDShipmentNoZelko [82] che è stato calcolato facendo "
-    "riferimento a Shipment No [03] per individuare le righe di una stessa spedizione. Il file prodotto verrà poi "
-    "acquisito dalla procedura tradizionale. Proseguire?");
+const QString kShipmentNoQuestion = QStringLiteral("Verrà ora generata una versione del file integrata con "
+                                                   "IDShipmentNoZelko [82] che è stato calcolato facendo "
+                                                   "riferimento a Shipment No [03] per individuare le righe "
+                                                   "di una stessa spedizione. Il file prodotto verrà poi "
+                                                   "acquisito dalla procedura tradizionale. Proseguire?");
 
 QString otherReferenceQuestion(const QString& label) {
-    return QStringLiteral("Verrà ora generata una versione del file integrata con IDShipmentNoZelko [82] che è stato "
-                          "calcolato facendo riferimento a %1 per individuare le righe di una stessa spedizione. "
-                          "Shipment No [03] risulta mancante e verrà valorizzato con lo stesso valore di "
-                          "IDShipmentNoZelko [82]. Il file prodotto verrà poi acquisito dalla procedura "
-                          "tradizionale. Proseguire?")
+    return QStringLiteral(
+               "Verrà ora generata una versione del file integrata con IDShipmentNoZelko [82] che è stato "
+               "calcolato facendo riferimento a %1 per individuare le righe di una stessa spedizione. "
+               "Shipment No [03] risulta mancante e verrà valorizzato con lo stesso valore di "
+               "IDShipmentNoZelko [82]. Il file prodotto verrà poi acquisito dalla procedura "
+               "tradizionale. Proseguire?")
         .arg(label);
 }
 
@@ -179,8 +184,9 @@ TEST_F(PreLoadTest, ShipmentNoFileGetsOneIdentifierPerShipmentAndAnIntegratedFil
     EXPECT_EQ(identifiers(1), (std::vector<qint64>{2, 1, 2}));
 
     fb::Transaction t(*dispenser);
-    fb::Statement registry(t, "SELECT IDSHIPMENTNOZELKO, DATAORA, OPERATORE, SIGLADEPOSITANTE, CORVELANE_NAME, "
-                              "SESSIONE, STATUS FROM STOSHIPMENTNOZELKO ORDER BY 1");
+    fb::Statement registry(t,
+                           "SELECT IDSHIPMENTNOZELKO, DATAORA, OPERATORE, SIGLADEPOSITANTE, CORVELANE_NAME, "
+                           "SESSIONE, STATUS FROM STOSHIPMENTNOZELKO ORDER BY 1");
     registry.execute();
     for (qint64 expected : {1, 2}) {
         ASSERT_TRUE(registry.fetch());
@@ -199,12 +205,18 @@ TEST_F(PreLoadTest, ShipmentNoFileGetsOneIdentifierPerShipmentAndAnIntegratedFil
     const auto lines = integratedLines(run.integratedFile());
     ASSERT_EQ(lines.size(), 3u);
     const QStringList& first = lines[0];
-    const std::map<int, QString> forms = {
-        {1, "F2024-03"}, {2, "05/03/2024"}, {3, "200"}, {6, QStringLiteral("Blù €")}, {10, "3"},
-        {19, "12,50"},   {20, ""},          {21, ""},   {26, "0"},                    {32, ""},
-        {33, ""},        {36, "1"},         {37, ""},   {52, "05/03/2024 10:11:12"},  {58, ""},
-        {75, ""},        {77, "0,123"},     {82, "2"},  {92, "1"},                    {94, "1,5"},
-        {98, "0"},       {125, "05/03/2024"}, {134, ""}};
+    const std::map<int, QString> forms = {{1, "F2024-03"}, {2, "05/03/2024"},
+                                          {3, "200"},      {6, QStringLiteral("Blù €")},
+                                          {10, "3"},       {19, "12,50"},
+                                          {20, ""},        {21, ""},
+                                          {26, "0"},       {32, ""},
+                                          {33, ""},        {36, "1"},
+                                          {37, ""},        {52, "05/03/2024 10:11:12"},
+                                          {58, ""},        {75, ""},
+                                          {77, "0,123"},   {82, "2"},
+                                          {92, "1"},       {94, "1,5"},
+                                          {98, "0"},       {125, "05/03/2024"},
+                                          {134, ""}};
     for (const auto& [position, expected] : forms)
         EXPECT_EQ(first[position - 1], expected) << "field " << position;
     EXPECT_EQ(lines[1][2], QStringLiteral("100"));
@@ -218,8 +230,8 @@ TEST_F(PreLoadTest, ShipmentNoFileGetsOneIdentifierPerShipmentAndAnIntegratedFil
 // integrated file carries both as Shipment No [03] and as field 82.
 TEST_F(PreLoadTest, CustDelivCodeFileCarriesTheNumberInFields03And82) {
     auto run = preLoad();
-    ASSERT_TRUE(run.PreLoadFile(input({carton("", {{34, "B"}}), carton("", {{34, "A"}}), carton("", {{34, "B"}}),
-                                       carton("", {{34, "C"}})})));
+    ASSERT_TRUE(run.PreLoadFile(input({carton("", {{34, "B"}}), carton("", {{34, "A"}}),
+                                       carton("", {{34, "B"}}), carton("", {{34, "C"}})})));
     EXPECT_EQ(run.reference(), PreLoadCorveLane::Reference::CustDelivCode);
     EXPECT_EQ(ui.memoLines, QStringList{otherReferenceQuestion(QStringLiteral("Cust. Deliv. Code [34]"))});
     EXPECT_EQ(identifiers(run.session()), (std::vector<qint64>{2, 1, 2, 3}));
@@ -244,21 +256,49 @@ TEST_F(PreLoadTest, EveryRowMustCarryTheReference) {
         QString message; // empty: the pre-load passes
         PreLoadCorveLane::Reference reference;
     };
-    const QString missingShipmentNo = QStringLiteral("Il file non ha la colonna Shipment No [03] valorizzata per ogni riga");
-    const QString missingCode = QStringLiteral("Il file non ha la colonna Cust. Deliv. Code [34] valorizzata per ogni riga");
-    const QString missingCli = QStringLiteral("Il file non ha la colonna ShipmentNumberCli [103] valorizzata per ogni riga");
+    const QString missingShipmentNo =
+        QStringLiteral("Il file non ha la colonna Shipment No [03] valorizzata per ogni riga");
+    const QString missingCode =
+        QStringLiteral("Il file non ha la colonna Cust. Deliv. Code [34] valorizzata per ogni riga");
+    const QString missingCli =
+        QStringLiteral("Il file non ha la colonna ShipmentNumberCli [103] valorizzata per ogni riga");
     using R = PreLoadCorveLane::Reference;
     const std::vector<Case> cases = {
-        {"Shipment No on some rows only", {carton("1"), carton(""), carton("0")}, false, missingShipmentNo, R::None},
+        {"Shipment No on some rows only",
+         {carton("1"), carton(""), carton("0")},
+         false,
+         missingShipmentNo,
+         R::None},
         {"no reference at all", {carton(""), carton("")}, false, missingCode, R::None},
-        {"Cust. Deliv. Code on some rows", {carton("", {{34, "A"}}), carton("")}, false, missingCode, R::None},
-        {"no reference at all, computed Shipment No", {carton(""), carton("", {{34, "A"}})}, true, missingCli, R::None},
-        {"ShipmentNumberCli on some rows", {carton("", {{103, "X1"}}), carton("")}, true, missingCli, R::None},
-        {"ShipmentNumberCli everywhere", {carton("", {{103, "X1"}}), carton("", {{103, "X2"}})}, true, {},
+        {"Cust. Deliv. Code on some rows",
+         {carton("", {{34, "A"}}), carton("")},
+         false,
+         missingCode,
+         R::None},
+        {"no reference at all, computed Shipment No",
+         {carton(""), carton("", {{34, "A"}})},
+         true,
+         missingCli,
+         R::None},
+        {"ShipmentNumberCli on some rows",
+         {carton("", {{103, "X1"}}), carton("")},
+         true,
+         missingCli,
+         R::None},
+        {"ShipmentNumberCli everywhere",
+         {carton("", {{103, "X1"}}), carton("", {{103, "X2"}})},
+         true,
+         {},
          R::ShipmentNumberCli},
-        {"Shipment No wins over Cust. Deliv. Code", {carton("5", {{34, "A"}}), carton("6", {{34, "A"}})}, false, {},
+        {"Shipment No wins over Cust. Deliv. Code",
+         {carton("5", {{34, "A"}}), carton("6", {{34, "A"}})},
+         false,
+         {},
          R::ShipmentNo},
-        {"ShipmentNumberCli must still be complete", {carton("5", {{103, "X1"}}), carton("6")}, true, missingCli,
+        {"ShipmentNumberCli must still be complete",
+         {carton("5", {{103, "X1"}}), carton("6")},
+         true,
+         missingCli,
          R::None},
     };
     for (const Case& c : cases) {
@@ -282,8 +322,9 @@ TEST_F(PreLoadTest, EveryRowMustCarryTheReference) {
 TEST_F(PreLoadTest, TwoFileNumbersFailAndLeaveNoRows) {
     auto run = preLoad();
     EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("2", {{1, "F2024-04"}})})));
-    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral(
-                                "Il file deve contenere un File Number [01] e deve essere lo stesso per tutte le righe")});
+    EXPECT_EQ(ui.memoLines,
+              QStringList{QStringLiteral(
+                  "Il file deve contenere un File Number [01] e deve essere lo stesso per tutte le righe")});
     EXPECT_EQ(run.session(), 0);
     EXPECT_EQ(count(*main, "SELECT COUNT(*) FROM CORVELANE_PRELOAD"), 0);
     EXPECT_EQ(count(*dispenser, "SELECT COUNT(*) FROM STOSHIPMENTNOZELKO"), 0);
@@ -300,17 +341,18 @@ TEST_F(PreLoadTest, WarningsAndBlockingErrors) {
     {
         auto run = preLoad();
         ASSERT_TRUE(run.PreLoadFile(input(lines)));
-        EXPECT_EQ(ui.memoLines, QStringList({
-                                    QStringLiteral("Riga 2: valore \"31/02/2024\" non valido per il campo data Date [02]"),
-                                    QStringLiteral("Riga 2: valore \"%1\" troppo lungo per Customer Name [11] (max 64 "
-                                                   "car.). Verrà troncato")
-                                        .arg(name65),
-                                    QStringLiteral("Riga 2: valore \"x\" non valido per il campo Ship Date [27]"),
-                                    QStringLiteral("Riga 1.001: valore \"1,2,3\" non valido per il campo decimale Total "
-                                                   "COD Value [19]"),
-                                    QString(),
-                                    kShipmentNoQuestion,
-                                }));
+        EXPECT_EQ(ui.memoLines,
+                  QStringList({
+                      QStringLiteral("Riga 2: valore \"31/02/2024\" non valido per il campo data Date [02]"),
+                      QStringLiteral("Riga 2: valore \"%1\" troppo lungo per Customer Name [11] (max 64 "
+                                     "car.). Verrà troncato")
+                          .arg(name65),
+                      QStringLiteral("Riga 2: valore \"x\" non valido per il campo Ship Date [27]"),
+                      QStringLiteral("Riga 1.001: valore \"1,2,3\" non valido per il campo decimale Total "
+                                     "COD Value [19]"),
+                      QString(),
+                      kShipmentNoQuestion,
+                  }));
         fb::Transaction t(*main);
         fb::Statement row(t, "SELECT CUSTOMER_NAME, CRT_NET_WEIGHT, PRIORITASPOSA, DELIVERY_TO_ZELKOCARGO "
                              "FROM CORVELANE_PRELOAD WHERE ID = 1");
@@ -327,9 +369,10 @@ TEST_F(PreLoadTest, WarningsAndBlockingErrors) {
     ASSERT_EQ(mail129.size(), 128);
     auto run = preLoad();
     EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("1", {{18, mail129 + "x"}})})));
-    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("ERRORE BLOCCANTE >> Riga 3: valore \"%1\" troppo lungo per "
-                                                       "EMail1 [18] (max 128 car.)")
-                                            .arg(mail129 + "x")});
+    EXPECT_EQ(ui.memoLines,
+              QStringList{QStringLiteral("ERRORE BLOCCANTE >> Riga 3: valore \"%1\" troppo lungo per "
+                                         "EMail1 [18] (max 128 car.)")
+                              .arg(mail129 + "x")});
     EXPECT_EQ(count(*main, "SELECT COUNT(*) FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = 2"), 0);
 }
 
@@ -351,17 +394,35 @@ TEST_F(PreLoadTest, InconsistentAssignmentMarksTheRegistryRowsAsErrors) {
     {
         // Something else writing the pre-load rows: one carton of shipment 1 gets its own number.
         fb::Transaction t(*main);
-        main->executeImmediate(t, "CREATE TRIGGER PRELOAD_DISTURBO FOR CORVELANE_PRELOAD BEFORE UPDATE AS "
-                                  "BEGIN IF (NEW.ID = 2) THEN NEW.IDSHIPMENTNOZELKO = NEW.IDSHIPMENTNOZELKO + 1000; END");
+        main->executeImmediate(
+            t, "CREATE TRIGGER PRELOAD_DISTURBO FOR CORVELANE_PRELOAD BEFORE INSERT AS "
+               "BEGIN IF (NEW.ID = 2) THEN NEW.IDSHIPMENTNOZELKO = NEW.IDSHIPMENTNOZELKO + 1000; END");
         t.commit();
     }
     auto run = preLoad();
     EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("1"), carton("2")})));
-    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("A parità di Shipment No [03] sono stati assegnati un numero "
-                                                       "di IDShipmentNoZelko [82] differente")});
+    EXPECT_EQ(ui.memoLines,
+              QStringList{QStringLiteral("A parità di Shipment No [03] sono stati assegnati un numero "
+                                         "di IDShipmentNoZelko [82] differente")});
     EXPECT_EQ(run.session(), 0);
     EXPECT_EQ(registryStatuses(), QStringList({QStringLiteral("ERRORE"), QStringLiteral("ERRORE")}));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// Rows whose reference the database sees otherwise than the file reads (here a trigger fills
+// Cust. Deliv. Code) still get one number per shipment, given after they went in.
+TEST_F(PreLoadTest, RowsGetTheirNumbersAfterwardsWhenTheDatabaseDecidesTheReference) {
+    {
+        fb::Transaction t(*main);
+        main->executeImmediate(t, "CREATE TRIGGER PRELOAD_CODICE FOR CORVELANE_PRELOAD BEFORE INSERT AS "
+                                  "BEGIN NEW.CUST_DELIV_CODE = IIF(NEW.ID = 2, 'A', 'B'); END");
+        t.commit();
+    }
+    auto run = preLoad();
+    ASSERT_TRUE(run.PreLoadFile(input({carton(""), carton(""), carton("")})));
+    EXPECT_EQ(run.reference(), PreLoadCorveLane::Reference::CustDelivCode);
+    EXPECT_EQ(identifiers(run.session()), (std::vector<qint64>{2, 1, 2}));
+    EXPECT_EQ(registryStatuses(), QStringList({QStringLiteral("ASSEGNATO"), QStringLiteral("ASSEGNATO")}));
 }
 
 TEST_F(PreLoadTest, MarkingASessionAsErrorTouchesOnlyThatSession) {

@@ -1,5 +1,5 @@
-#include "frame/TableDefinition.h"
 #include "intake/ShipmentFields.h"
+#include "frame/TableDefinition.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Databases.h"
 
@@ -108,8 +108,8 @@ TEST(ShipmentFields, ColumnsMatchTheMainArchiveSchema) {
     EXPECT_EQ(preload->fields[1]->name, QStringLiteral("ID"));
     EXPECT_EQ(shipments->fields[0]->name, QStringLiteral("ID"));
     EXPECT_EQ(cartons->fields[0]->name, QStringLiteral("ID_PRATICA"));
-    for (const char* extra : {"CODICECLIENTE", "QUANTITY_SHIPPED_CARTOON", "GROSS_WEIGHT", "VOLUME", "GOODS_VALUES",
-                              "DEFINIZIONEINIZIALE", "TIPOINCASSO", "CODICEINTESTATARIO"})
+    for (const char* extra : {"CODICECLIENTE", "QUANTITY_SHIPPED_CARTOON", "GROSS_WEIGHT", "VOLUME",
+                              "GOODS_VALUES", "DEFINIZIONEINIZIALE", "TIPOINCASSO", "CODICEINTESTATARIO"})
         EXPECT_TRUE(shipments->field(QString::fromLatin1(extra))) << extra;
     EXPECT_TRUE(cartons->field(QStringLiteral("PROGRESSIVO")));
 }
@@ -132,8 +132,9 @@ TEST(ShipmentFields, HelpPageLinesHaveFixedColumns) {
     ASSERT_EQ(page.size(), 4 + ShipmentFields::Count);
     EXPECT_EQ(page[0], QStringLiteral("Il tracciato riconosciuto dalla procedura è il seguente:"));
     EXPECT_EQ(page[1], QString());
-    EXPECT_EQ(page[2], QStringLiteral("Pos | Nome                           | Tipo                    | Mast/Det| "
-                                      "Campo fisico nel Database"));
+    EXPECT_EQ(page[2],
+              QStringLiteral("Pos | Nome                           | Tipo                    | Mast/Det| "
+                             "Campo fisico nel Database"));
     EXPECT_EQ(page[3].size(), page[2].size());
     for (qsizetype i = 0; i < page[2].size(); ++i)
         EXPECT_EQ(page[3][i], page[2][i] == QLatin1Char('|') ? QLatin1Char('|') : QLatin1Char('_'));

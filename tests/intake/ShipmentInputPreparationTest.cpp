@@ -1,6 +1,6 @@
+#include "intake/ShipmentInputPreparation.h"
 #include "intake/ShipmentFileConverter.h"
 #include "intake/ShipmentFileReader.h"
-#include "intake/ShipmentInputPreparation.h"
 #include "tests/support/Databases.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -120,7 +120,8 @@ TEST(ShipmentInputPreparation, WorkbookProblemsEndTheAcquisition) {
     EXPECT_FALSE(preparation.prepare({broken, true, {}, false}));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].kind, MessageKind::Error);
-    EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("Errore interno durante la conversione del file Excel in CSV")));
+    EXPECT_TRUE(ui.messages[1].text.startsWith(
+        QStringLiteral("Errore interno durante la conversione del file Excel in CSV")));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("rotto.csv"))));
 
     const QString withSemicolon = folder.file(QStringLiteral("punto e virgola.xlsx"));
@@ -130,9 +131,11 @@ TEST(ShipmentInputPreparation, WorkbookProblemsEndTheAcquisition) {
     worksheet_write_string(sheet, 1, 12, "Via Roma; 5", nullptr);
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     EXPECT_FALSE(preparation.prepare({withSemicolon, true, {}, false}));
-    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("Riga 2: la cella M2 contiene il carattere \";\" (\"Via Roma; 5\")")});
+    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral(
+                                "Riga 2: la cella M2 contiene il carattere \";\" (\"Via Roma; 5\")")});
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_TRUE(ui.messages[2].text.startsWith(QStringLiteral("Errore interno durante la conversione del file Excel in CSV\r")));
+    EXPECT_TRUE(ui.messages[2].text.startsWith(
+        QStringLiteral("Errore interno durante la conversione del file Excel in CSV\r")));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("punto e virgola.csv"))));
 }
 
@@ -186,15 +189,18 @@ TEST(ShipmentInputPreparation, ConversionProblemsEndTheAcquisition) {
     FakeConverter converter;
     ShipmentInputPreparation preparation(ui, &converter);
 
-    converter.outcome = {ShipmentFileConverter::Outcome::Status::Anomalies, {},
+    converter.outcome = {ShipmentFileConverter::Outcome::Status::Anomalies,
+                         {},
                          QStringLiteral("Riga n. 1, Colonna QTA, Il dato: \"a\" non è numerico")};
     EXPECT_FALSE(preparation.prepare({input, false, script, false}));
-    converter.outcome = {ShipmentFileConverter::Outcome::Status::Failed, QStringLiteral("script non valido"), {}};
+    converter.outcome = {
+        ShipmentFileConverter::Outcome::Status::Failed, QStringLiteral("script non valido"), {}};
     EXPECT_FALSE(preparation.prepare({input, false, script, false}));
     EXPECT_FALSE(preparation.prepare({input, false, folder.file(QStringLiteral("manca.conf")), false}));
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text,
-              QStringLiteral("Impossibile convertire file Riga n. 1, Colonna QTA, Il dato: \"a\" non è numerico"));
+    EXPECT_EQ(
+        ui.messages[0].text,
+        QStringLiteral("Impossibile convertire file Riga n. 1, Colonna QTA, Il dato: \"a\" non è numerico"));
     EXPECT_EQ(ui.messages[1].text, QStringLiteral("Impossibile convertire file script non valido"));
     EXPECT_TRUE(ui.messages[2].text.startsWith(QStringLiteral("Impossibile convertire file ")));
     EXPECT_TRUE(preparation.temporaryFiles().isEmpty());

@@ -1,5 +1,5 @@
-#include "intake/ShipmentFields.h"
 #include "intake/ShipmentValue.h"
+#include "intake/ShipmentFields.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,9 @@ TEST(ShipmentValue, EachKindReadsByItsRule) {
         {2, "05.03.2024", "date:2024-03-05", "ok"},
         {2, "05/03/2024", "date:2024-03-05", "ok"},
         {21, "5/3/24", "date:2024-03-05", "ok"},
+        {2, "005/03/2024", "date:2024-03-05", "ok"},
         {2, "31/02/2024", "null", "invalid"},
+        {2, "05/03/2024x", "null", "invalid"},
         {27, "2024-03-05", "null", "invalid"},
         {2, "", "null", "ok"},
         // date-time
@@ -76,6 +78,8 @@ TEST(ShipmentValue, EachKindReadsByItsRule) {
         {52, "05/03/2024 10:11", "time:2024-03-05 10:11:00", "ok"},
         {125, "05/03/2024", "time:2024-03-05 00:00:00", "ok"},
         {58, "05/03/2024 25:00:00", "null", "invalid"},
+        {58, "05/03/2024  7:05:00", "time:2024-03-05 07:05:00", "ok"},
+        {58, "05.03.2024 07:05:00", "null", "invalid"},
         // integer: the first "." is a thousands separator; decimals round, halves away from zero
         {42, "1.234", "int:1234", "ok"},
         {60, "2,5", "int:3", "ok"},
@@ -83,6 +87,8 @@ TEST(ShipmentValue, EachKindReadsByItsRule) {
         {60, "2,49", "int:2", "ok"},
         {60, "1.234.567", "null", "invalid"},
         {60, "x", "null", "invalid"},
+        {60, "+7", "int:7", "ok"},
+        {60, "99999999999999999999", "null", "invalid"},
         {60, "", "null", "ok"},
         // Shipment No [03]: the first "." is a decimal separator; 0 counts as missing
         {3, "12", "int:12", "ok"},
@@ -117,6 +123,7 @@ TEST(ShipmentValue, EachKindReadsByItsRule) {
         // flag: 1 or nothing
         {26, "1", "int:1", "ok"},
         {36, "1,00", "int:1", "ok"},
+        {41, "01", "int:1", "ok"},
         {37, "0", "null", "ok"},
         {38, "2", "null", "ok"},
         {39, "S", "null", "ok"},

@@ -1,5 +1,5 @@
-#include "platform/spreadsheet/CellText.h"
 #include "platform/spreadsheet/SpreadsheetToCsv.h"
+#include "platform/spreadsheet/CellText.h"
 #include "platform/text/Windows1252.h"
 #include "tests/support/Databases.h"
 
@@ -81,20 +81,21 @@ TEST(SpreadsheetToCsv, FirstSheetOfAnXlsxAsTheUserSeesIt) {
 
     const auto result = SpreadsheetToCsv::convert(workbook, csv);
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
-    EXPECT_EQ(csvLines(csv), QStringList({
-                                 QStringLiteral("File Number;Date"),
-                                 QStringLiteral("F1;05/03/2024;7;12,5;1234,50;05/03/2024 10:11:12;05/03/2024;Città €;"
-                                                "8012345678901;0,3;1;14;F1;due righe;0,25"),
-                                 QString(),
-                                 QStringLiteral("F1;;;-0,5"),
-                             }));
+    EXPECT_EQ(csvLines(csv),
+              QStringList({
+                  QStringLiteral("File Number;Date"),
+                  QStringLiteral("F1;05/03/2024;7;12,5;1234,50;05/03/2024 10:11:12;05/03/2024;Città €;"
+                                 "8012345678901;0,3;1;14;F1;due righe;0,25"),
+                  QString(),
+                  QStringLiteral("F1;;;-0,5"),
+              }));
 }
 
 TEST(SpreadsheetToCsv, FirstSheetOfAnOdsFixture) {
     test::TestFolder folder;
     const QString csv = folder.file(QStringLiteral("spedizione.csv"));
-    const auto result =
-        SpreadsheetToCsv::convert(QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.ods"), csv);
+    const auto result = SpreadsheetToCsv::convert(
+        QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.ods"), csv);
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
     EXPECT_EQ(csvLines(csv), QStringList({
                                  QStringLiteral("File Number;Date;Shipment No"),
@@ -132,8 +133,9 @@ TEST(SpreadsheetToCsv, UnreadableWorkbooksFail) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a zip");
     file.close();
-    for (const QString& path : {fake, folder.file(QStringLiteral("manca.ods")), folder.file(QStringLiteral("finto.xls")),
-                                folder.file(QStringLiteral("testo.txt"))}) {
+    for (const QString& path :
+         {fake, folder.file(QStringLiteral("manca.ods")), folder.file(QStringLiteral("finto.xls")),
+          folder.file(QStringLiteral("testo.txt"))}) {
         if (path.endsWith(QLatin1String(".xls")))
             QFile::copy(fake, path);
         const auto result = SpreadsheetToCsv::convert(path, folder.file(QStringLiteral("out.csv")));
@@ -169,6 +171,7 @@ TEST(CellText, NumberFormatsTellDatesFromNumbers) {
     EXPECT_EQ(spreadsheet::CellText::serial(45356, date), QStringLiteral("05/03/2024"));
     EXPECT_EQ(spreadsheet::CellText::serial(1, date), QStringLiteral("01/01/1900"));
     EXPECT_EQ(spreadsheet::CellText::serial(61, date), QStringLiteral("01/03/1900"));
-    EXPECT_EQ(spreadsheet::CellText::serial(45356.5, {Kind::DateTime, 0}), QStringLiteral("05/03/2024 12:00:00"));
+    EXPECT_EQ(spreadsheet::CellText::serial(45356.5, {Kind::DateTime, 0}),
+              QStringLiteral("05/03/2024 12:00:00"));
     EXPECT_EQ(spreadsheet::CellText::number(-0.001, {Kind::Decimals, 2}), QStringLiteral("0,00"));
 }
