@@ -105,6 +105,21 @@ TEST(SpreadsheetToCsv, FirstSheetOfAnOdsFixture) {
                              }));
 }
 
+// FreeXL does not tell how a number is formatted: numbers read as General, dates as dates.
+TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
+    test::TestFolder folder;
+    const QString csv = folder.file(QStringLiteral("spedizione.csv"));
+    const auto result =
+        SpreadsheetToCsv::convert(QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.xls"), csv);
+    ASSERT_TRUE(result.converted()) << result.error.toStdString();
+    EXPECT_EQ(csvLines(csv), QStringList({
+                                 QStringLiteral("File Number;Date;Shipment No"),
+                                 QStringLiteral("F1;05/03/2024;7;12,5;;Città €"),
+                                 QString(),
+                                 QStringLiteral("F1;;8"),
+                             }));
+}
+
 // A semicolon in a cell would move every later field of its row: the cells are reported and
 // nothing is written over the destination.
 TEST(SpreadsheetToCsv, SemicolonsInCellsAreReportedNotWritten) {
