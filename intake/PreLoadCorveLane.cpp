@@ -205,16 +205,18 @@ bool PreLoadCorveLane::PreLoadFile(const PreLoadInput& input) {
 
 // What a first reading of the file finds out, reading only the fields that decide how its
 // shipments are told apart: the totals of the whole-file checks and the distinct values of
-// each reference. It lets the identifiers go into the rows as they are inserted, instead of
-// being written over them afterwards.
+// each reference that may be chosen. It lets the identifiers go into the rows as they are
+// inserted, instead of being written over them afterwards. It holds one entry per shipment,
+// not per line.
 struct PreLoadCorveLane::Survey {
     qint64 lines = 0; // after the heading, empty ones included
     Totals totals;
     QString fileNumber;
     std::set<QString> fileNumbers;
     std::map<qint64, qint64> shipmentNos; // value -> IDShipmentNoZelko once registered
-    std::map<QString, qint64> custDelivCodes;
-    std::map<QString, qint64> shipmentNumberClis;
+    // Cust. Deliv. Code [34], or ShipmentNumberCli [103] for a depositor that computes
+    // Shipment No: the reference when no row has a Shipment No.
+    std::map<QString, qint64> otherReferences;
 };
 
 bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
@@ -248,7 +250,12 @@ bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
         }
     }
 
-    if (!reader.open(m_input.skipFirstLine) || !loadRows(reader, main, session, expected, found))
+    if (!reader.open(m_input.skipFirstLine)) {
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_input.fileToRead, reader.errorString()));
+        return false;
+    }
+    if (!loadRows(reader, main, session, expected, found))
         return false;
     reader.close();
 
@@ -341,13 +348,15 @@ void PreLoadCorveLane::survey(ShipmentFileReader& reader, Survey& found) {
             ShipmentValue::read(custDelivCodeField, reader.field(custDelivCodeField.position));
         if (const auto* text = std::get_if<QString>(&code.value)) {
             ++found.totals.withCustDelivCode;
-            found.custDelivCodes.emplace(comparable(*text), 0);
+            if (!m_input.autoShipmentNo)
+                found.otherReferences.emplace(comparable(*text), 0);
         }
         const FieldValue cli =
             ShipmentValue::read(shipmentNumberCliField, reader.field(shipmentNumberCliField.position));
         if (const auto* text = std::get_if<QString>(&cli.value)) {
             ++found.totals.withShipmentNumberCli;
-            found.shipmentNumberClis.emplace(comparable(*text), 0);
+            if (m_input.autoShipmentNo)
+                found.otherReferences.emplace(comparable(*text), 0);
         }
     }
     found.totals.fileNumbers = qint64(found.fileNumbers.size());
@@ -377,8 +386,7 @@ void PreLoadCorveLane::registerIdentifiers(fb::Transaction& dispenser, qint64 se
         for (auto& [value, identifier] : found.shipmentNos)
             hand(identifier);
     } else {
-        for (auto& [value, identifier] :
-             reference == Reference::CustDelivCode ? found.custDelivCodes : found.shipmentNumberClis)
+        for (auto& [value, identifier] : found.otherReferences)
             hand(identifier);
     }
 }
@@ -406,10 +414,8 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
             if (at != found.shipmentNos.end())
                 return at->second;
         } else if (const auto* text = std::get_if<QString>(&value.value)) {
-            const auto& values =
-                reference == Reference::CustDelivCode ? found.custDelivCodes : found.shipmentNumberClis;
-            const auto at = values.find(comparable(*text));
-            if (at != values.end())
+            const auto at = found.otherReferences.find(comparable(*text));
+            if (at != found.otherReferences.end())
                 return at->second;
         }
         return std::nullopt;

@@ -48,6 +48,8 @@ public:
     // Runs the whole pre-load; true when the file may be acquired. The memo then ends with the
     // question for the user. On false nothing of a rejected file is kept (or, when the
     // identifiers turn out inconsistent after they were recorded, they are marked 'ERRORE').
+    // The file is read twice: once for the few fields that decide how its shipments are told
+    // apart, so that each row goes in with its IDShipmentNoZelko, then whole.
     bool PreLoadFile(const PreLoadInput& input);
 
     // The session number once PreLoadFile succeeded, otherwise 0.
