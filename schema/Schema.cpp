@@ -29,7 +29,7 @@ QStringList scriptFiles(SchemaKind kind) {
         return {QStringLiteral("documents.sql")};
     case SchemaKind::Dispenser:
         return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_postcodes.sql"),
-                QStringLiteral("dispenser_pallets.sql")};
+                QStringLiteral("dispenser_pallets.sql"), QStringLiteral("dispenser_preload.sql")};
     }
     return {};
 }

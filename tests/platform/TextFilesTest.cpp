@@ -20,6 +20,12 @@ TEST(Windows1252, EveryByteSurvivesARoundTrip) {
     EXPECT_FALSE(text::isWindows1252(QStringLiteral("Ω")));
 }
 
+TEST(Windows1252, CharactersOutsideTheCodePageBecomeSub) {
+    EXPECT_EQ(text::toWindows1252(QStringLiteral("aΩ€\U0001F600z")), QByteArray("a\x1a\x80\x1az"));
+    EXPECT_EQ(text::toWindows1252(QString(QChar(0x80))), QByteArray("\x1a"));
+    EXPECT_EQ(text::fromWindows1252("\x81\x9f\xa0"), QString::fromUtf16(u"\u0081\u0178\u00a0"));
+}
+
 TEST(IniFile, ReadsWindowsIniFilesAndKeepsOtherLinesOnWrite) {
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("dati.ini"));

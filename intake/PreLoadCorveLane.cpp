@@ -1,0 +1,632 @@
+#include "intake/PreLoadCorveLane.h"
+
+#include "frame/Clock.h"
+#include "frame/Formats.h"
+#include "frame/Interaction.h"
+#include "intake/ShipmentFields.h"
+#include "intake/ShipmentFileReader.h"
+#include "intake/ShipmentValue.h"
+#include "platform/db/Attachment.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/Windows1252.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvelane {
+
+namespace {
+
+QString twoDigits(int position) {
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+const char* referenceColumn(PreLoadCorveLane::Reference reference) {
+    switch (reference) {
+    case PreLoadCorveLane::Reference::ShipmentNo:
+        return "PROG_NR";
+    case PreLoadCorveLane::Reference::CustDelivCode:
+        return "CUST_DELIV_CODE";
+    case PreLoadCorveLane::Reference::ShipmentNumberCli:
+        return "SHIPMENTNUMBERCLI";
+    case PreLoadCorveLane::Reference::None:
+        break;
+    }
+    return "";
+}
+
+QString missingEverywhere(const QString& label) {
+    return QStringLiteral("Il file non ha la colonna %1 valorizzata per ogni riga").arg(label);
+}
+
+// What the whole-file checks look at.
+struct Totals {
+    qint64 fileNumbers = 0; // distinct, non-empty
+    qint64 withShipmentNo = 0;
+    qint64 withCustDelivCode = 0;
+    qint64 withShipmentNumberCli = 0;
+    qint64 rows = 0;
+};
+
+// The reference that tells the file's shipments apart, or None with the message that says
+// why the file cannot be acquired.
+PreLoadCorveLane::Reference decideReference(const Totals& totals, bool autoShipmentNo, QString& message) {
+    using Reference = PreLoadCorveLane::Reference;
+    if (totals.fileNumbers != 1) {
+        message = QStringLiteral(
+            "Il file deve contenere un File Number [01] e deve essere lo stesso per tutte le righe");
+        return Reference::None;
+    }
+    if (totals.withShipmentNo > 0 && totals.withShipmentNo < totals.rows) {
+        message = missingEverywhere(PreLoadCorveLane::referenceLabel(Reference::ShipmentNo));
+        return Reference::None;
+    }
+    // Without a Shipment No on any row, the other reference must be on every row: a file where
+    // it is missing everywhere has nothing to tell its shipments apart by.
+    const Reference other = autoShipmentNo ? Reference::ShipmentNumberCli : Reference::CustDelivCode;
+    const qint64 withOther = autoShipmentNo ? totals.withShipmentNumberCli : totals.withCustDelivCode;
+    if ((withOther > 0 && withOther < totals.rows) || (totals.withShipmentNo == 0 && withOther == 0)) {
+        message = missingEverywhere(PreLoadCorveLane::referenceLabel(other));
+        return Reference::None;
+    }
+    return totals.withShipmentNo > 0 ? Reference::ShipmentNo : other;
+}
+
+// A text as the database compares it: trailing blanks do not count.
+QString comparable(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return end == text.size() ? text : text.left(end);
+}
+
+void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                statement.setNull(name);
+            else
+                statement.set(name, v);
+        },
+        value.value);
+}
+
+// The insert of one row of the session: a parameter per field column.
+std::string insertStatement() {
+    std::string columns = "IDSESSIONE_PRELOAD, ID";
+    std::string values = ":IDSESSIONE_PRELOAD, :ID";
+    for (const ShipmentField& field : ShipmentFields::all()) {
+        columns += std::string(", ") + field.column;
+        values += std::string(", :") + field.column;
+    }
+    return "INSERT INTO CORVELANE_PRELOAD (" + columns + ") VALUES (" + values + ")";
+}
+
+// How a column's value is written in the integrated file.
+QString integratedText(const ShipmentField& field, fb::Statement& row, int column, qint64 identifier) {
+    if (field.position == ShipmentFields::IdShipmentNoZelko)
+        return identifier ? QString::number(identifier) : QString();
+    if (field.position == ShipmentFields::ShipmentNo) {
+        const auto shipment = row.optInteger(column);
+        return shipment ? QString::number(*shipment) : (identifier ? QString::number(identifier) : QString());
+    }
+    if (row.isNull(column)) {
+        // Tel [26] is always written as 1 or 0.
+        return field.position == 26 ? QStringLiteral("0") : QString();
+    }
+    switch (field.kind) {
+    case FieldKind::Text:
+        return row.text(column);
+    case FieldKind::Integer:
+        return QString::number(row.integer(column));
+    case FieldKind::Flag:
+        if (field.position == 92) // CHIUSURA_ERRORI_M: as stored
+            return QString::number(row.integer(column));
+        return row.integer(column) == 1 ? QStringLiteral("1")
+                                        : (field.position == 26 ? QStringLiteral("0") : QString());
+    case FieldKind::Date:
+        return row.date(column).toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldKind::DateTime: {
+        const QDateTime stamp = row.timestamp(column);
+        // dataviaggioReplica [125] in the usual date-time text, which leaves out a midnight.
+        if (field.position == 125 && stamp.time() == QTime(0, 0))
+            return stamp.toString(QStringLiteral("dd/MM/yyyy"));
+        return stamp.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case FieldKind::Decimal: {
+        const Decimal value = row.decimal(column);
+        if (field.position >= 94 && field.position <= 100) // pallet measures: the plain number
+            return value.toString(QLatin1Char(','));
+        return value.isZero() ? QString() : value.toString(QLatin1Char(','), field.scale());
+    }
+    }
+    return QString();
+}
+
+} // namespace
+
+PreLoadCorveLane::PreLoadCorveLane(fb::Attachment& mainArchive, fb::Attachment& dispenser, int userNumber,
+                                   const Clock& clock, Interaction& ui)
+    : m_mainArchive(mainArchive), m_dispenser(dispenser), m_userNumber(userNumber), m_clock(clock), m_ui(ui) {
+}
+
+QString PreLoadCorveLane::referenceLabel(Reference reference) {
+    switch (reference) {
+    case Reference::ShipmentNo:
+        return QStringLiteral("Shipment No [03]");
+    case Reference::CustDelivCode:
+        return QStringLiteral("Cust. Deliv. Code [34]");
+    case Reference::ShipmentNumberCli:
+        return QStringLiteral("ShipmentNumberCli [103]");
+    case Reference::None:
+        break;
+    }
+    return QString();
+}
+
+void PreLoadCorveLane::memo(const QString& line) {
+    m_ui.memo(line);
+    ++m_memoLines;
+}
+
+bool PreLoadCorveLane::PreLoadFile(const PreLoadInput& input) {
+    m_input = input;
+    m_session = 0;
+    m_integratedFile.clear();
+    m_reference = Reference::None;
+    m_memoLines = 0;
+    bool ok = false;
+    {
+        fb::Transaction main(m_mainArchive, fb::TransactionOptions::concurrencyNoWait());
+        fb::Transaction dispenser(m_dispenser, fb::TransactionOptions::concurrencyNoWait());
+        try {
+            ok = run(main, dispenser);
+        } catch (const fb::Error& e) {
+            memo(QStringLiteral("Errore interno durante il pre-load del file:"));
+            memo(e.text());
+        } catch (const std::exception& e) {
+            memo(QStringLiteral("Errore interno durante il pre-load del file:"));
+            memo(QString::fromUtf8(e.what()));
+        }
+        // Whatever is still uncommitted goes: the transactions roll back as they end.
+    }
+    m_ui.progress(-1);
+    return ok;
+}
+
+// What a first reading of the file finds out, reading only the fields that decide how its
+// shipments are told apart: the totals of the whole-file checks and the distinct values of
+// each reference that may be chosen. It lets the identifiers go into the rows as they are
+// inserted, instead of being written over them afterwards. It holds one entry per shipment,
+// not per line.
+struct PreLoadCorveLane::Survey {
+    qint64 lines = 0; // after the heading, empty ones included
+    Totals totals;
+    QString fileNumber;
+    std::set<QString> fileNumbers;
+    std::map<qint64, qint64> shipmentNos; // value -> IDShipmentNoZelko once registered
+    // Cust. Deliv. Code [34], or ShipmentNumberCli [103] for a depositor that computes
+    // Shipment No: the reference when no row has a Shipment No.
+    std::map<QString, qint64> otherReferences;
+};
+
+bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
+    main.start();
+    dispenser.start();
+
+    ShipmentFileReader reader(m_input.fileToRead);
+    Survey found;
+    if (reader.open(m_input.skipFirstLine))
+        survey(reader, found);
+    if (!reader.errorString().isEmpty()) {
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_input.fileToRead, reader.errorString()));
+        return false;
+    }
+
+    fb::Statement sessionCounter(dispenser, "SELECT GEN_ID(COUNTER_PRELOAD_CORVELANE, 1) FROM RDB$DATABASE");
+    const qint64 session = sessionCounter.scalarInt();
+
+    // The numbers are drawn and registered now only when the file will pass the whole-file
+    // checks; the registry rows go if the pre-load fails after all.
+    QString message;
+    const Reference expected = decideReference(found.totals, m_input.autoShipmentNo, message);
+    if (expected != Reference::None) {
+        try {
+            registerIdentifiers(dispenser, session, expected, found);
+        } catch (const fb::Error& e) {
+            memo(QStringLiteral("Errore interno durante l'assegnazione di IDShipmentNoZelko [82]:"));
+            memo(e.text());
+            return false;
+        }
+    }
+
+    if (!reader.open(m_input.skipFirstLine)) {
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_input.fileToRead, reader.errorString()));
+        return false;
+    }
+    if (!loadRows(reader, main, session, expected, found))
+        return false;
+    reader.close();
+
+    fb::Statement query(main,
+                        "SELECT COUNT(DISTINCT CORVELANE_NAME), MIN(CORVELANE_NAME), "
+                        "SUM(IIF(PROG_NR > 0, 1, 0)), COUNT(CUST_DELIV_CODE), COUNT(SHIPMENTNUMBERCLI), "
+                        "COUNT(*) FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE");
+    query.set("SESSIONE", session);
+    query.execute();
+    query.fetch();
+    const Totals totals{query.integer(0), query.integer(2), query.integer(3), query.integer(4),
+                        query.integer(5)};
+    const QString fileNumber = query.text(1);
+    query.closeCursor();
+    const Reference reference = decideReference(totals, m_input.autoShipmentNo, message);
+    if (reference == Reference::None) {
+        memo(message);
+        return false;
+    }
+    if (reference != expected) {
+        // The rows went in without their numbers: they get them now.
+        try {
+            assignIdentifiers(main, dispenser, session, reference, fileNumber);
+        } catch (const fb::Error& e) {
+            memo(QStringLiteral("Errore interno durante l'assegnazione di IDShipmentNoZelko [82]:"));
+            memo(e.text());
+            return false;
+        }
+    }
+
+    main.commitRetaining();
+    dispenser.commitRetaining();
+
+    if (!assignmentIsConsistent(main, session, reference)) {
+        memo(QStringLiteral(
+                 "A parità di %1 sono stati assegnati un numero di IDShipmentNoZelko [82] differente")
+                 .arg(referenceLabel(reference)));
+        // The identifiers are registered already: they must not stay handed out to a file
+        // that will not be acquired.
+        markSessionError(m_dispenser, session, m_ui);
+        return false;
+    }
+
+    m_session = session;
+    m_reference = reference;
+    const QFileInfo chosen(m_input.chosenFile);
+    m_integratedFile = chosen.absolutePath() + QLatin1Char('/') +
+                       QStringLiteral("%1").arg(session, 7, 10, QLatin1Char('0')) + chosen.fileName();
+    if (m_memoLines > 0)
+        memo(QString());
+    if (reference == Reference::ShipmentNo) {
+        memo(QStringLiteral(
+            "Verrà ora generata una versione del file integrata con IDShipmentNoZelko [82] che è "
+            "stato calcolato facendo riferimento a Shipment No [03] per individuare le righe di una "
+            "stessa spedizione. Il file prodotto verrà poi acquisito dalla procedura tradizionale. "
+            "Proseguire?"));
+    } else {
+        memo(QStringLiteral(
+                 "Verrà ora generata una versione del file integrata con IDShipmentNoZelko [82] che è "
+                 "stato calcolato facendo riferimento a %1 per individuare le righe di una stessa "
+                 "spedizione. Shipment No [03] risulta mancante e verrà valorizzato con lo stesso valore "
+                 "di IDShipmentNoZelko [82]. Il file prodotto verrà poi acquisito dalla procedura "
+                 "tradizionale. Proseguire?")
+                 .arg(referenceLabel(reference)));
+    }
+    return true;
+}
+
+void PreLoadCorveLane::survey(ShipmentFileReader& reader, Survey& found) {
+    const ShipmentField& fileNumberField = ShipmentFields::at(ShipmentFields::FileNumber);
+    const ShipmentField& shipmentNoField = ShipmentFields::at(ShipmentFields::ShipmentNo);
+    const ShipmentField& custDelivCodeField = ShipmentFields::at(ShipmentFields::CustDelivCode);
+    const ShipmentField& shipmentNumberCliField = ShipmentFields::at(ShipmentFields::ShipmentNumberCli);
+    while (reader.next()) {
+        ++found.totals.rows;
+        const FieldValue fileNumber =
+            ShipmentValue::read(fileNumberField, reader.field(fileNumberField.position));
+        if (const auto* text = std::get_if<QString>(&fileNumber.value);
+            text && found.fileNumbers.size() < 2) {
+            if (found.fileNumbers.insert(comparable(*text)).second && found.fileNumber.isEmpty())
+                found.fileNumber = *text;
+        }
+        const FieldValue shipmentNo =
+            ShipmentValue::read(shipmentNoField, reader.field(shipmentNoField.position));
+        if (const auto* number = std::get_if<qint64>(&shipmentNo.value); number && *number > 0) {
+            ++found.totals.withShipmentNo;
+            found.shipmentNos.emplace(*number, 0);
+        }
+        const FieldValue code =
+            ShipmentValue::read(custDelivCodeField, reader.field(custDelivCodeField.position));
+        if (const auto* text = std::get_if<QString>(&code.value)) {
+            ++found.totals.withCustDelivCode;
+            if (!m_input.autoShipmentNo)
+                found.otherReferences.emplace(comparable(*text), 0);
+        }
+        const FieldValue cli =
+            ShipmentValue::read(shipmentNumberCliField, reader.field(shipmentNumberCliField.position));
+        if (const auto* text = std::get_if<QString>(&cli.value)) {
+            ++found.totals.withShipmentNumberCli;
+            if (m_input.autoShipmentNo)
+                found.otherReferences.emplace(comparable(*text), 0);
+        }
+    }
+    found.totals.fileNumbers = qint64(found.fileNumbers.size());
+    found.lines = reader.linesRead();
+}
+
+// One IDShipmentNoZelko per distinct value of the reference, drawn in ascending order of the
+// values, each registered in the dispenser archive.
+void PreLoadCorveLane::registerIdentifiers(fb::Transaction& dispenser, qint64 session, Reference reference,
+                                           Survey& found) {
+    fb::Statement counter(dispenser, "SELECT GEN_ID(IDSHIPMENTNOZELKOCOUNTER, 1) FROM RDB$DATABASE");
+    fb::Statement registry(
+        dispenser, "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, DATAORA, OPERATORE, "
+                   "SIGLADEPOSITANTE, CORVELANE_NAME, SESSIONE, STATUS) VALUES (:IDSHIPMENTNOZELKO, "
+                   ":DATAORA, :OPERATORE, :SIGLADEPOSITANTE, :CORVELANE_NAME, :SESSIONE, 'ASSEGNATO')");
+    registry.set("OPERATORE", m_userNumber);
+    registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
+    registry.set("CORVELANE_NAME", found.fileNumber);
+    registry.set("SESSIONE", session);
+    const auto hand = [&](qint64& identifier) {
+        identifier = counter.scalarInt();
+        registry.set("IDSHIPMENTNOZELKO", identifier);
+        registry.set("DATAORA", m_clock.now());
+        registry.execute();
+    };
+    if (reference == Reference::ShipmentNo) {
+        for (auto& [value, identifier] : found.shipmentNos)
+            hand(identifier);
+    } else {
+        for (auto& [value, identifier] : found.otherReferences)
+            hand(identifier);
+    }
+}
+
+// Every record of the file into the session, each value by the rule of its field, with the
+// IDShipmentNoZelko of its reference when the numbers are known already.
+bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& main, qint64 session,
+                                Reference reference, const Survey& found) {
+    fb::Statement insert(main, insertStatement());
+    insert.set("IDSESSIONE_PRELOAD", session);
+
+    std::vector<std::string> parameters;
+    for (const ShipmentField& field : ShipmentFields::all())
+        parameters.emplace_back(field.column);
+    const std::string& identifierParameter = parameters[ShipmentFields::IdShipmentNoZelko - 1];
+    const int referencePosition = reference == Reference::ShipmentNo      ? ShipmentFields::ShipmentNo
+                                  : reference == Reference::CustDelivCode ? ShipmentFields::CustDelivCode
+                                  : reference == Reference::ShipmentNumberCli
+                                      ? ShipmentFields::ShipmentNumberCli
+                                      : 0;
+
+    const auto identifierOf = [&](const FieldValue& value) -> std::optional<qint64> {
+        if (const auto* number = std::get_if<qint64>(&value.value)) {
+            const auto at = found.shipmentNos.find(*number);
+            if (at != found.shipmentNos.end())
+                return at->second;
+        } else if (const auto* text = std::get_if<QString>(&value.value)) {
+            const auto at = found.otherReferences.find(comparable(*text));
+            if (at != found.otherReferences.end())
+                return at->second;
+        }
+        return std::nullopt;
+    };
+
+    bool blocking = false;
+    int discarded = 0;
+    qint64 id = 0;
+    int shownPercent = -1;
+    m_ui.progress(0);
+    while (reader.next()) {
+        const int percent = found.lines > 0
+                                ? int(std::lround(double(reader.linesRead()) * 100.0 / double(found.lines)))
+                                : 100;
+        if (percent != shownPercent)
+            m_ui.progress(shownPercent = std::min(percent, 100));
+        insert.set("ID", ++id);
+        std::optional<qint64> identifier;
+        for (const ShipmentField& field : ShipmentFields::all()) {
+            if (field.position == ShipmentFields::IdShipmentNoZelko)
+                continue; // the client's own value is not taken
+            const QStringView text = reader.field(field.position);
+            const FieldValue value = ShipmentValue::read(field, text);
+            if (value.status == FieldValue::Status::Cut) {
+                const QString row = Formats::count(reader.row());
+                if (field.position == ShipmentFields::EMail1) {
+                    memo(QStringLiteral(
+                             "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo lungo per EMail1 [18] "
+                             "(max 128 car.)")
+                             .arg(row, text));
+                    blocking = true;
+                } else {
+                    memo(QStringLiteral(
+                             "Riga %1: valore \"%2\" troppo lungo per %3 [%4] (max %5 car.). Verrà troncato")
+                             .arg(row, text, QString::fromUtf8(field.overLengthLabel),
+                                  twoDigits(field.position))
+                             .arg(field.limit));
+                }
+            } else if (value.status == FieldValue::Status::Invalid && field.reportsInvalid()) {
+                const QString kindWord = QString::fromUtf8(field.invalidKindWord);
+                memo(QStringLiteral("Riga %1: valore \"%2\" non valido per il campo %3%4 [%5]")
+                         .arg(Formats::count(reader.row()), text,
+                              kindWord.isEmpty() ? QString() : kindWord + QLatin1Char(' '),
+                              QString::fromUtf8(field.invalidLabel), twoDigits(field.position)));
+            }
+            if (field.position == referencePosition)
+                identifier = identifierOf(value);
+            bindValue(insert, parameters[size_t(field.position - 1)], value);
+        }
+        insert.set(identifierParameter, identifier);
+        try {
+            insert.execute();
+        } catch (const fb::Error& e) {
+            ++discarded;
+            const QString row = Formats::count(reader.row());
+            memo(QStringLiteral("Riga %1: errore durante la creazione del record CorveLane:").arg(row));
+            memo(e.text());
+            memo(QStringLiteral("Riga scartata"));
+            memo(QString());
+        }
+    }
+    if (!reader.errorString().isEmpty()) {
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_input.fileToRead, reader.errorString()));
+        return false;
+    }
+    return discarded == 0 && !blocking;
+}
+
+// The numbers given to rows already inserted, for a file whose reference could not be told
+// before its rows went in: one IDShipmentNoZelko per distinct reference value, in ascending
+// order of the values (as the database orders them), each registered in the dispenser
+// archive. The rows of one value are updated by ranges of their line counter, which follow
+// each other when the file keeps a shipment's cartons together.
+void PreLoadCorveLane::assignIdentifiers(fb::Transaction& main, fb::Transaction& dispenser, qint64 session,
+                                         Reference reference, const QString& fileNumber) {
+    const std::string column = referenceColumn(reference);
+    fb::Statement rows(main, "SELECT ID, DENSE_RANK() OVER (ORDER BY " + column +
+                                 ") FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE AND " +
+                                 column + " IS NOT NULL ORDER BY 2, 1");
+    fb::Statement update(main, "UPDATE CORVELANE_PRELOAD SET IDSHIPMENTNOZELKO = :IDSHIPMENTNOZELKO "
+                               "WHERE IDSESSIONE_PRELOAD = :SESSIONE AND ID BETWEEN :PRIMO AND :ULTIMO");
+    fb::Statement counter(dispenser, "SELECT GEN_ID(IDSHIPMENTNOZELKOCOUNTER, 1) FROM RDB$DATABASE");
+    fb::Statement registry(
+        dispenser, "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, DATAORA, OPERATORE, "
+                   "SIGLADEPOSITANTE, CORVELANE_NAME, SESSIONE, STATUS) VALUES (:IDSHIPMENTNOZELKO, "
+                   ":DATAORA, :OPERATORE, :SIGLADEPOSITANTE, :CORVELANE_NAME, :SESSIONE, 'ASSEGNATO')");
+    registry.set("OPERATORE", m_userNumber);
+    registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
+    registry.set("CORVELANE_NAME", fileNumber);
+    registry.set("SESSIONE", session);
+    update.set("SESSIONE", session);
+
+    qint64 identifier = 0, group = -1, first = 0, last = 0;
+    const auto flush = [&] {
+        if (group < 0)
+            return;
+        update.set("IDSHIPMENTNOZELKO", identifier);
+        update.set("PRIMO", first);
+        update.set("ULTIMO", last);
+        update.execute();
+    };
+    rows.set("SESSIONE", session);
+    rows.execute();
+    while (rows.fetch()) {
+        const qint64 id = rows.integer(0);
+        const qint64 rank = rows.integer(1);
+        if (rank != group) {
+            flush();
+            group = rank;
+            identifier = counter.scalarInt();
+            registry.set("IDSHIPMENTNOZELKO", identifier);
+            registry.set("DATAORA", m_clock.now());
+            registry.execute();
+            first = last = id;
+        } else if (id == last + 1) {
+            last = id;
+        } else {
+            flush();
+            first = last = id;
+        }
+    }
+    flush();
+}
+
+// The same number of distinct references, of distinct identifiers and of distinct pairs of
+// both: one identifier per shipment and one shipment per identifier.
+bool PreLoadCorveLane::assignmentIsConsistent(fb::Transaction& main, qint64 session, Reference reference) {
+    const std::string column = referenceColumn(reference);
+    fb::Statement counts(main, "SELECT COUNT(DISTINCT " + column +
+                                   "), COUNT(DISTINCT IDSHIPMENTNOZELKO), "
+                                   "(SELECT COUNT(*) FROM (SELECT DISTINCT " +
+                                   column +
+                                   ", IDSHIPMENTNOZELKO "
+                                   "FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE)) "
+                                   "FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE");
+    counts.set("SESSIONE", session);
+    counts.execute();
+    counts.fetch();
+    const bool consistent = counts.integer(0) == counts.integer(1) && counts.integer(1) == counts.integer(2);
+    counts.closeCursor();
+    return consistent;
+}
+
+bool PreLoadCorveLane::writeIntegratedFile() {
+    try {
+        fb::Transaction transaction(m_mainArchive, fb::TransactionOptions::concurrencyNoWait());
+        fb::Statement count(transaction,
+                            "SELECT COUNT(*) FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE");
+        count.set("SESSIONE", m_session);
+        const qint64 total = count.scalarInt();
+
+        std::string columns;
+        for (const ShipmentField& field : ShipmentFields::all())
+            columns += (columns.empty() ? "" : ", ") + std::string(field.column);
+        fb::Statement rows(transaction,
+                           "SELECT " + columns +
+                               " FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = :SESSIONE ORDER BY ID");
+        rows.set("SESSIONE", m_session);
+
+        QSaveFile file(m_integratedFile);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const int identifierColumn = ShipmentFields::IdShipmentNoZelko - 1;
+        qint64 written = 0;
+        int shownPercent = -1;
+        m_ui.progress(0);
+        rows.execute();
+        QString line;
+        while (rows.fetch()) {
+            line.clear();
+            const qint64 identifier = rows.isNull(identifierColumn) ? 0 : rows.integer(identifierColumn);
+            for (const ShipmentField& field : ShipmentFields::all()) {
+                line += integratedText(field, rows, field.position - 1, identifier);
+                line += QLatin1Char(';');
+            }
+            line += QStringLiteral("\r\n");
+            if (file.write(text::toWindows1252(line)) < 0)
+                throw std::runtime_error(file.errorString().toStdString());
+            const int percent = total > 0 ? int(std::lround(double(++written) * 100.0 / double(total))) : 100;
+            if (percent != shownPercent)
+                m_ui.progress(shownPercent = percent);
+        }
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        m_ui.progress(-1);
+        return true;
+    } catch (const std::exception& e) {
+        m_ui.progress(-1);
+        m_ui.error(QStringLiteral("Errore interno durante la scrittura del file integrato \"%1\":\r%2")
+                       .arg(m_integratedFile, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool PreLoadCorveLane::markSessionError(fb::Attachment& dispenser, qint64 session, Interaction& ui) {
+    if (session == 0)
+        return true;
+    try {
+        fb::Transaction transaction(dispenser, fb::TransactionOptions::concurrencyNoWait());
+        fb::Statement mark(transaction,
+                           "UPDATE STOSHIPMENTNOZELKO SET STATUS = 'ERRORE' WHERE SESSIONE = :SESSIONE");
+        mark.set("SESSIONE", session);
+        mark.execute();
+        transaction.commit();
+        return true;
+    } catch (const fb::Error& e) {
+        ui.error(QStringLiteral("Impossibile settare lo status \"ERRORE\" nel STOSHIPMENTZELKO:\r") +
+                 e.text());
+        return false;
+    }
+}
+
+} // namespace corvelane

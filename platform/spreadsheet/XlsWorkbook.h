@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/spreadsheet/SheetRowSink.h"
+
+#include <QString>
+
+namespace corvelane::spreadsheet {
+
+// Excel 97-2003 workbooks (.xls), read with FreeXL.
+class XlsWorkbook {
+public:
+    // The rows of the first sheet, handed to `row` one by one; false with `error` when the file cannot be
+    // read.
+    static bool readFirstSheet(const QString& path, const SheetRowSink& row, QString& error);
+};
+
+} // namespace corvelane::spreadsheet
