@@ -543,10 +543,10 @@ std::optional<QDateTime> Statement::optTimestamp(Column column) {
     if (type == SQL_TIMESTAMP) {
         ISC_TIMESTAMP v;
         std::memcpy(&v, data, sizeof v);
-        return QDateTime(decodeDate(v.timestamp_date), decodeTime(v.timestamp_time));
+        return QDateTime(decodeDate(v.timestamp_date), decodeTime(v.timestamp_time), Qt::UTC);
     }
     if (type == SQL_TYPE_DATE)
-        return QDateTime(date(i), QTime(0, 0));
+        return QDateTime(date(i), QTime(0, 0), Qt::UTC);
     throw Error::local("column is not a timestamp: " + m_columnNames[size_t(i)]);
 }
 

@@ -48,7 +48,10 @@ private:
 // layout are reused across rows. Parameters keep their values between executions.
 //
 // Values: text as QString (UTF-8 on the wire), integers, Decimal for NUMERIC columns,
-// QDate/QTime/QDateTime, bool, and NULL (setNull, or an empty std::optional). The server
+// QDate/QTime/QDateTime, bool, and NULL (setNull, or an empty std::optional).
+// A TIMESTAMP has no time zone: a QDateTime is written as its own wall-clock date and time,
+// and read back as that wall-clock time in a UTC QDateTime, so that no daylight-saving
+// change can move it. The server
 // converts a value to the parameter's declared type; text bound to a BLOB parameter is
 // written as a blob.
 class Statement {

@@ -8,6 +8,7 @@
 #include "tests/support/Databases.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/WallTime.h"
 
 #include <QFile>
 
@@ -191,7 +192,7 @@ TEST_F(PreLoadTest, ShipmentNoFileGetsOneIdentifierPerShipmentAndAnIntegratedFil
     for (qint64 expected : {1, 2}) {
         ASSERT_TRUE(registry.fetch());
         EXPECT_EQ(registry.integer(0), expected);
-        EXPECT_EQ(registry.timestamp(1), clock.now());
+        EXPECT_EQ(test::wallTime(registry.timestamp(1)), test::wallTime(clock.now()));
         EXPECT_EQ(registry.integer(2), 7);
         EXPECT_EQ(registry.text(3), QStringLiteral("ZK"));
         EXPECT_EQ(registry.text(4), QStringLiteral("F2024-03"));

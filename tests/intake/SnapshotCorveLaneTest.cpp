@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "tests/support/Databases.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/WallTime.h"
 
 #include <gtest/gtest.h>
 
@@ -81,18 +82,18 @@ TEST_F(SnapshotTest, FreezesAShipmentWithItsCartonsAtTheGivenTime) {
     ASSERT_TRUE(masters.fetch());
     EXPECT_EQ(masters.integer("ID_SNAPSHOT"), 41);
     EXPECT_EQ(masters.text("TIPO"), QStringLiteral("240305-1430-ORIG"));
-    EXPECT_EQ(masters.timestamp("DATAORA"), AcquisitionStart);
+    EXPECT_EQ(test::wallTime(masters.timestamp("DATAORA")), test::wallTime(AcquisitionStart));
     EXPECT_EQ(masters.integer("OPERATORE"), 3);
     EXPECT_EQ(masters.integer("ID"), 7);
     EXPECT_EQ(masters.text("CORVELANE_NAME"), QStringLiteral("F-2024-01"));
     EXPECT_EQ(masters.integer("PROG_NR"), 700);
     EXPECT_EQ(masters.decimal("COD").toString(QLatin1Char('.'), 2), QStringLiteral("12.50"));
     EXPECT_EQ(masters.text("DELIVERY_NOTE"), QStringLiteral("consegna al mattino"));
-    EXPECT_EQ(masters.timestamp("LAST_UPDATE"), QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(test::wallTime(masters.timestamp("LAST_UPDATE")), QStringLiteral("2024-03-01 08:00:00.000"));
     ASSERT_TRUE(masters.fetch());
     EXPECT_EQ(masters.integer("ID_SNAPSHOT"), 42);
     EXPECT_EQ(masters.text("TIPO"), QStringLiteral("251231-2359-DA_REPL"));
-    EXPECT_EQ(masters.timestamp("DATAORA"), clock.now());
+    EXPECT_EQ(test::wallTime(masters.timestamp("DATAORA")), test::wallTime(clock.now()));
     EXPECT_EQ(masters.integer("ID"), 9);
     EXPECT_FALSE(masters.fetch());
 

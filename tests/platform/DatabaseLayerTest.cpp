@@ -2,6 +2,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Databases.h"
+#include "tests/support/WallTime.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_P(DatabaseLayer, ValuesRoundTripWithTheirTypes) {
     EXPECT_EQ(q.decimal("AMOUNT").toString(QLatin1Char(','), 2), QStringLiteral("-1234,56"));
     EXPECT_DOUBLE_EQ(q.number("RATIO"), 0.25);
     EXPECT_EQ(q.date("A_DAY"), QDate(2024, 3, 5));
-    EXPECT_EQ(q.timestamp("STAMP"), QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5)));
+    EXPECT_EQ(test::wallTime(q.timestamp("STAMP")), QStringLiteral("2024-03-05 13:04:05.000"));
     EXPECT_EQ(q.time("AT_TIME"), QTime(23, 59, 58));
     EXPECT_EQ(q.text("NOTE"), longNote);
     EXPECT_EQ(q.integer("FLAG"), 1);
