@@ -66,6 +66,26 @@ std::string fieldInsert(const char* table, const std::string& fixedColumns, cons
     return std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (" + values + ")";
 }
 
+// The N identical cartons of a line in one statement, numbered on from PRIMO. The inputs take
+// the types of the columns they fill.
+std::string identicalCartons() {
+    std::string inputs = "ID_PRATICA TYPE OF COLUMN CORVELANE_COLLI.ID_PRATICA = :ID_PRATICA, "
+                         "PRIMO INTEGER = :PRIMO, QUANTI INTEGER = :QUANTI";
+    std::string columns = "ID_PRATICA, PROGRESSIVO";
+    std::string values = ":ID_PRATICA, :PRIMO + :I";
+    for (const ShipmentField& field : ShipmentFields::all()) {
+        if (field.level != FieldLevel::Detail)
+            continue;
+        const std::string column = field.column;
+        inputs += ", " + column + " TYPE OF COLUMN CORVELANE_COLLI." + column + " = :" + column;
+        columns += ", " + column;
+        values += ", :" + column;
+    }
+    return "EXECUTE BLOCK (" + inputs +
+           ") AS DECLARE I INTEGER = 0; BEGIN WHILE (I < QUANTI) DO BEGIN INSERT INTO CORVELANE_COLLI (" +
+           columns + ") VALUES (" + values + "); I = I + 1; END END";
+}
+
 } // namespace
 
 ShipmentWriting::ShipmentWriting(AcquisitionState& state, Options options)
@@ -99,6 +119,7 @@ void ShipmentWriting::prepare() {
         std::make_unique<TSnapshotCorveLaneComponent>(m_archive, m_transaction, m_state.dataModule->clock());
     m_snapshots->setTimestamp(m_options.startedAt);
     m_snapshots->setUser(m_userNumber);
+    m_snapshots->setNumberSource(m_generators.get());
 
     m_insertShipment = std::make_unique<fb::Statement>(
         m_transaction,
@@ -108,6 +129,7 @@ void ShipmentWriting::prepare() {
     m_insertCarton = std::make_unique<fb::Statement>(
         m_transaction, fieldInsert("CORVELANE_COLLI", "ID_PRATICA, PROGRESSIVO", ":ID_PRATICA, :PROGRESSIVO",
                                    FieldLevel::Detail, m_detailParameters));
+    m_insertCartons = std::make_unique<fb::Statement>(m_transaction, identicalCartons());
 
     if (m_state.generateContacts) {
         m_insertContact = std::make_unique<fb::Statement>(
@@ -327,28 +349,43 @@ void ShipmentWriting::insertContact(Shipment& shipment, const AcquisitionLine& l
 // The line's cartons: as many identical rows as the line stands for, numbered on from the
 // shipment's last one; with the delivery-note explosion each gets a carton code of its own.
 bool ShipmentWriting::addCartons(Shipment& shipment, const AcquisitionLine& line) {
+    const qint64 cartons = line.cartons();
     try {
-        fb::Statement& insert = *m_insertCarton;
-        for (const ShipmentField& field : ShipmentFields::all())
-            if (field.level == FieldLevel::Detail)
-                bindValue(insert, m_detailParameters[size_t(field.position)], line.value(field.position));
-        insert.set("ID_PRATICA", shipment.id);
-        const bool ownCodes = m_state.depositor.albaranExplosion();
-        for (qint64 carton = 0, cartons = line.cartons(); carton < cartons; ++carton) {
-            if (ownCodes) {
+        if (m_state.depositor.albaranExplosion()) {
+            // Each carton a code of its own, drawn one by one.
+            fb::Statement& insert = *m_insertCarton;
+            for (const ShipmentField& field : ShipmentFields::all())
+                if (field.level == FieldLevel::Detail)
+                    bindValue(insert, m_detailParameters[size_t(field.position)], line.value(field.position));
+            insert.set("ID_PRATICA", shipment.id);
+            for (qint64 carton = 0; carton < cartons; ++carton) {
                 if (!m_warehouseGenerators)
                     throw std::runtime_error(
                         "Archivio Depotrix non collegato: impossibile assegnare il codice collo");
                 insert.set("CODICE10_ORSETA",
                            m_state.depositor.cartonSign + sevenDigits(m_warehouseGenerators->next(
                                                               QStringLiteral("CODICECOLLOCOUNTER"))));
+                insert.set("PROGRESSIVO", shipment.lastProgressive + 1);
+                insert.execute();
+                ++shipment.lastProgressive;
+                ++shipment.cartons;
+                ++m_summary.cartonsAdded;
+                --m_pendingCartons;
             }
-            insert.set("PROGRESSIVO", shipment.lastProgressive + 1);
+        } else {
+            // Identical cartons: one statement writes them all, or none.
+            fb::Statement& insert = *m_insertCartons;
+            for (const ShipmentField& field : ShipmentFields::all())
+                if (field.level == FieldLevel::Detail)
+                    bindValue(insert, m_detailParameters[size_t(field.position)], line.value(field.position));
+            insert.set("ID_PRATICA", shipment.id)
+                .set("PRIMO", shipment.lastProgressive + 1)
+                .set("QUANTI", cartons);
             insert.execute();
-            ++shipment.lastProgressive;
-            ++shipment.cartons;
-            ++m_summary.cartonsAdded;
-            --m_pendingCartons;
+            shipment.lastProgressive += cartons;
+            shipment.cartons += cartons;
+            m_summary.cartonsAdded += cartons;
+            m_pendingCartons = 0;
         }
     } catch (const std::exception& error) {
         fail(shipment, QStringLiteral("Riga %1: errore durante l'aggiunta del dettaglio colli:"), error);

@@ -111,7 +111,8 @@ private:
     std::unique_ptr<ConsigneeClients> m_clients;
     std::unique_ptr<TSnapshotCorveLaneComponent> m_snapshots;
     std::unique_ptr<fb::Statement> m_insertShipment;
-    std::unique_ptr<fb::Statement> m_insertCarton;
+    std::unique_ptr<fb::Statement> m_insertCarton;  // one carton
+    std::unique_ptr<fb::Statement> m_insertCartons; // a line's identical cartons
     std::unique_ptr<fb::Statement> m_insertContact;
     std::unique_ptr<fb::Statement> m_deleteCartons;
     std::unique_ptr<fb::Statement> m_deleteShipment;
