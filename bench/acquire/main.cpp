@@ -11,6 +11,10 @@
 //       the same rows as an INSERT script for isql, connecting to DATABASE
 //   corvelane-acquire-bench rows DATABASE
 //       the number of rows of the tables the acquisition writes, for the report
+//   corvelane-acquire-bench server-install HOME
+//       the demo installation in HOME with its main archive, warehouse, document and dispenser
+//       databases each in a folder of its own whose dati.ini sends the connector to the Firebird
+//       server on 127.0.0.1; prints the main archive's name on the server
 //   corvelane-acquire-bench writing FILE HOME
 //       the writing stage alone on the demo installation in HOME, the file taken as the
 //       integrated file (a breakdown of the acquisition's time)
@@ -35,7 +39,9 @@
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <chrono>
@@ -282,6 +288,61 @@ public:
     QStringList lines;
 };
 
+void update(const QString& database, const char* sql, const QString& value) {
+    fb::Attachment attachment;
+    attachment.connect(database.toStdString(),
+                       {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+    fb::Transaction transaction(attachment);
+    fb::Statement statement(transaction, sql);
+    statement.set("VALORE", value);
+    statement.execute();
+    transaction.commit();
+}
+
+int serverInstall(const QString& home) {
+    DemoInstallation demo(home);
+    demo.create();
+    const QString root = QDir(home).absolutePath() + QStringLiteral("/srv/");
+    const auto move = [&root](const QString& from) {
+        const QString name = QFileInfo(from).completeBaseName();
+        const QString folder = root + name + QLatin1Char('/');
+        QDir().mkpath(folder);
+        const QString to = folder + QFileInfo(from).fileName();
+        QFile::remove(to);
+        if (!QFile::rename(from, to))
+            throw std::runtime_error("cannot move " + from.toStdString());
+        QFile ini(folder + QStringLiteral("dati.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write dati.ini");
+        ini.write(("[CONFIG]\r\nNome Server=127.0.0.1\r\nAlias=" + to + "\r\n").toUtf8());
+        return to;
+    };
+    const QString archive = move(demo.mainArchive());
+    const QString warehouse = move(demo.warehouseDatabase());
+    const QString documents = move(demo.documentsDatabase());
+    const QString dispenser = move(demo.dispenserArchive());
+    update(demo.userDatabase(), "UPDATE TABSOFTDES SET VALORE = :VALORE WHERE PARAMETRO = 'Archivio'",
+           archive);
+    update(archive, "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioLog' AND UTENTE IS NULL",
+           warehouse);
+    update(archive, "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioSol' AND UTENTE IS NULL",
+           documents);
+    update(warehouse, "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioDispenser' AND UTENTE IS NULL",
+           dispenser);
+    // The server runs as a user of its own.
+    for (const QString& path : {archive, warehouse, documents, dispenser}) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther);
+        QFile::setPermissions(QFileInfo(path).absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    }
+    std::printf("127.0.0.1:%s\n", qPrintable(archive));
+    return 0;
+}
+
 int writing(const QString& file, const QString& home) {
     DemoInstallation(home).create();
     qputenv("CORVELANE_HOME", home.toUtf8());
@@ -331,6 +392,8 @@ int main(int argc, char** argv) {
             return script(args[2], args[3], args[4]);
         if (args.size() == 3 && args[1] == QLatin1String("rows"))
             return rows(args[2]);
+        if (args.size() == 3 && args[1] == QLatin1String("server-install"))
+            return serverInstall(args[2]);
         if (args.size() == 4 && args[1] == QLatin1String("writing"))
             return writing(args[2], args[3]);
     } catch (const std::exception& e) {
@@ -339,7 +402,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: %s generate LINES FILE | floor FILE DATABASE | script FILE DATABASE SCRIPT | rows DATABASE\n",
+        "usage: %s generate LINES FILE | floor FILE DATABASE | script FILE DATABASE SCRIPT | rows DATABASE | "
+        "server-install HOME | writing FILE HOME\n",
         argv[0]);
     return 2;
 }

@@ -8,25 +8,12 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "platform/text/Windows1252.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <stdexcept>
 
 namespace corvelane::test {
-
-QByteArray shipmentLine(const Fields& fields) {
-    QString line;
-    for (int position = 1; position <= 134; ++position) {
-        const auto field = fields.find(position);
-        if (field != fields.end())
-            line += field->second;
-        line += QLatin1Char(';');
-    }
-    return text::toWindows1252(line);
-}
 
 WritingFixture::WritingFixture() : clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))) {
     context = installation.openContext(ui);
@@ -57,11 +44,8 @@ WritingFixture::WritingFixture() : clock(QDateTime(QDate(2024, 3, 5), QTime(14, 
 WritingFixture::~WritingFixture() = default;
 
 void WritingFixture::setFile(const QList<QByteArray>& lines) {
-    QFile file(state.integratedFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!writeShipmentFile(state.integratedFile, lines))
         throw std::runtime_error("cannot write the integrated file");
-    for (const QByteArray& line : lines)
-        file.write(line + "\r\n");
 }
 
 void WritingFixture::setGlobal(const QString& key, const QString& value) {

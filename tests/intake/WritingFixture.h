@@ -4,6 +4,7 @@
 #include "intake/AcquisitionState.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/ShipmentLines.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QByteArray>
@@ -31,11 +32,6 @@ class Transaction;
 } // namespace corvelane
 
 namespace corvelane::test {
-
-// A shipment file line: the given fields (by position) and every other field empty, 134
-// fields each followed by ";" as the integrated file writes them.
-using Fields = std::map<int, QString>;
-QByteArray shipmentLine(const Fields& fields);
 
 // Everything the writing stage receives from the analysis, built by hand on the demo
 // installation: the console (its dispenser archive, options, file number), the host
