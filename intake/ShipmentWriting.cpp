@@ -24,8 +24,6 @@ namespace corvelane {
 
 namespace {
 
-constexpr const char* kSavepoint = "CORVELANE_SPEDIZIONE";
-
 void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value) {
     std::visit(
         [&](const auto& v) {
@@ -130,6 +128,12 @@ void ShipmentWriting::prepare() {
         m_transaction, fieldInsert("CORVELANE_COLLI", "ID_PRATICA, PROGRESSIVO", ":ID_PRATICA, :PROGRESSIVO",
                                    FieldLevel::Detail, m_detailParameters));
     m_insertCartons = std::make_unique<fb::Statement>(m_transaction, identicalCartons());
+    // The shipment's savepoint, set and released thousands of times in a file.
+    m_setSavepoint = std::make_unique<fb::Statement>(m_transaction, "SAVEPOINT CORVELANE_SPEDIZIONE");
+    m_releaseSavepoint =
+        std::make_unique<fb::Statement>(m_transaction, "RELEASE SAVEPOINT CORVELANE_SPEDIZIONE");
+    m_rollbackToSavepoint =
+        std::make_unique<fb::Statement>(m_transaction, "ROLLBACK TO SAVEPOINT CORVELANE_SPEDIZIONE");
 
     if (m_state.generateContacts) {
         m_insertContact = std::make_unique<fb::Statement>(
@@ -443,8 +447,8 @@ void ShipmentWriting::beginRun(std::size_t shipment) {
     if (m_runOpen && shipment != kNoShipment && shipment == m_runShipment)
         return;
     if (m_runOpen)
-        m_archive.executeImmediate(m_transaction, std::string("RELEASE SAVEPOINT ") + kSavepoint);
-    m_archive.executeImmediate(m_transaction, std::string("SAVEPOINT ") + kSavepoint);
+        m_releaseSavepoint->execute();
+    m_setSavepoint->execute();
     m_runOpen = true;
     ++m_run;
     m_runShipment = shipment;
@@ -452,7 +456,7 @@ void ShipmentWriting::beginRun(std::size_t shipment) {
 
 void ShipmentWriting::endRun() {
     if (m_runOpen)
-        m_archive.executeImmediate(m_transaction, std::string("RELEASE SAVEPOINT ") + kSavepoint);
+        m_releaseSavepoint->execute();
     m_runOpen = false;
     m_runShipment = kNoShipment;
 }
@@ -469,7 +473,7 @@ void ShipmentWriting::fail(Shipment& shipment, const QString& what, const std::e
 // shipment that stays uses them.
 void ShipmentWriting::discard(Shipment& shipment) {
     if (m_runOpen)
-        m_archive.executeImmediate(m_transaction, std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        m_rollbackToSavepoint->execute();
     if (shipment.firstRun != m_run) {
         if (!m_deleteCartons) {
             m_deleteCartons = std::make_unique<fb::Statement>(

@@ -114,6 +114,9 @@ private:
     std::unique_ptr<fb::Statement> m_insertCarton;  // one carton
     std::unique_ptr<fb::Statement> m_insertCartons; // a line's identical cartons
     std::unique_ptr<fb::Statement> m_insertContact;
+    std::unique_ptr<fb::Statement> m_setSavepoint;
+    std::unique_ptr<fb::Statement> m_releaseSavepoint;
+    std::unique_ptr<fb::Statement> m_rollbackToSavepoint;
     std::unique_ptr<fb::Statement> m_deleteCartons;
     std::unique_ptr<fb::Statement> m_deleteShipment;
     std::unique_ptr<fb::Statement> m_deleteContact;
