@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvelane {
 
 class ImportConsole;
 class Interaction;
 class PostcodeTable;
+class SenderRegistry;
 class TDataModuleCorvelane;
 namespace fb {
 class Attachment;
@@ -51,12 +53,23 @@ struct AcquisitionState {
     QStringList temporaryFiles;         // made by the preparation, deleted at the end
 
     // Analysis.
-    QString fileNumber;                 // File Number [01], first 20 characters
+    QString fileNumber;                 // File Number [01], first 20 characters, as read (stored
+                                        // and looked up with each apostrophe as "´")
     bool barcodeMissing = false;        // some line had no Barcode [09]
     std::optional<Post2020Figures> post2020; // post-2020 depositors only
     // The analysis' transaction on the main archive: the writing stage goes on using it.
     fb::Transaction* transaction = nullptr;
     PostcodeTable* postcodes = nullptr; // CAP_PROVINCE of the dispenser archive
+
+    // Senders (sender handling mode, DepositorSettings::modoGestioneMittente).
+    SenderRegistry* senderRegistry = nullptr; // prepared for modes 1, 3 and 4; null otherwise
+    struct SenderToCode {
+        QString code; // SENDER_CODE [106]
+        QString name; // SENDER [50] of the first line with that code
+    };
+    // Mode 4: the sender codes the registry does not know yet, in the order found; the
+    // writing stage codes them after the commit.
+    std::vector<SenderToCode> sendersToCode;
 };
 
 // The stage after the user confirmed "Acquisire il file?": it writes the file's shipments,

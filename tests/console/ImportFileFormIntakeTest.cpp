@@ -52,6 +52,9 @@ TEST(ImportFileForm, RegularisesProvincesAndCancelsTheTypedFile) {
     click(form, "Import_Corvelane_ButtonAcquisisci");
     EXPECT_EQ(f.ui.memoLines, (QStringList{QStringLiteral("Nessun cliente da elaborare"),
                                            QStringLiteral("Nessun corvelane da elaborare")}));
+    // No file was chosen: the acquisition itself stopped at once.
+    EXPECT_EQ(f.ui.messageTexts(), QStringList{QStringLiteral("Selezionare un file")});
+    f.ui.messages.clear();
 
     auto* field = form.findChild<QLineEdit*>(QStringLiteral("Annulla_Corvelane_EditCorvelaneName"));
     ASSERT_TRUE(field);
