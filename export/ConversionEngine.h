@@ -7,8 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace corvelane {
@@ -57,7 +58,9 @@ struct ConversionOptions {
 //   a bare word). A concatenation cannot hold a range.
 // - Types: A, N or D, in either letter case.
 // - Constants and literals: a text with no single quote is taken as written; a text with one
-//   must begin and end with a single quote, and all its single quotes are removed.
+//   must begin and end with a single quote, and all its single quotes are removed. A constant
+//   is written as it is on every line, so one of an N column must pass the number check and
+//   one of a D column must be empty or pass the date check.
 // - Numbers in scripts are decimal digits only (no sign), up to 2,147,483,647.
 // - A script that breaks any of these rules, or has no column at all, is not run: the outcome
 //   is Failed with "Script di conversione non valido, riga {n}: {why}". Nothing is written.
@@ -123,15 +126,42 @@ public:
 
 private:
     qsizetype consume(QByteArrayView data, bool final);
+    qsizetype consumeCsv(QByteArrayView data, bool final);
     void convertLine(QByteArrayView line);
+    void convertFields();
+    void splitFields(QByteArrayView line);
+    void addSemicolons(std::uint32_t mask, qsizetype base, qsizetype& count);
+    void reserveBounds(qsizetype count);
     bool appendCsvColumn(const ConversionColumn& column);
     void appendFixedColumn(const ConversionColumn& column, QByteArrayView line);
     void appendChecked(const ConversionColumn& column, QByteArrayView value);
+    void appendPlainChecked(const ConversionColumn& column, QByteArrayView value);
     void anomaly(const ConversionColumn& column, QByteArrayView value, const QString& what);
     void fail(const QString& message);
     bool flush();
 
+    // The destination bytes not yet handed to the sink.
+    void put(const char* bytes, qsizetype size);
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+    void putChar(char c);
+    // A value of the current line and its ";": `lineEnd` is where the bytes readable from
+    // `bytes` end, so short values can be moved in one piece.
+    void putField(const char* bytes, qsizetype size, const char* lineEnd);
+    void grow(size_t more);
+    QByteArrayView field(qsizetype index) const {
+        return QByteArrayView(m_lineData + m_bounds[size_t(index)] + 1,
+                              m_bounds[size_t(index) + 1] - m_bounds[size_t(index)] - 1);
+    }
+
+    // How each column of a ";"-separated script is built: the common plain fields directly.
+    struct Plan {
+        enum Kind : unsigned char { General, PlainAlpha, PlainChecked };
+        int field = 0;
+        Kind kind = General;
+    };
+
     ConversionScript m_script;
+    std::vector<Plan> m_plans;
     ConversionOptions m_options;
     Sink m_sink;
     AnomalySink m_anomalySink;
@@ -140,9 +170,16 @@ private:
     bool m_skipNext = false;
     bool m_stopped = false;
     qint64 m_line = 0;
-    std::string m_out;
+    std::unique_ptr<char[]> m_out;
+    size_t m_outSize = 0;
+    size_t m_outCapacity = 0;
     QByteArray m_pending;
-    std::vector<QByteArrayView> m_fields;
+    // The fields of the current line: field i is between the ";" at m_bounds[i] (-1 before
+    // the first) and the one at m_bounds[i + 1] (the line's end after the last).
+    const char* m_lineData = nullptr;
+    const char* m_bufferEnd = nullptr;
+    std::vector<qsizetype> m_bounds;
+    qsizetype m_fieldCount = 0;
     QByteArray m_built;
     QByteArray m_compact;
 };

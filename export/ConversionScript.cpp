@@ -1,5 +1,6 @@
 #include "export/ConversionScript.h"
 
+#include "export/ConversionEngine.h"
 #include "platform/text/Windows1252.h"
 
 #include <limits>
@@ -131,7 +132,9 @@ public:
         column.name = fields[1].toByteArray();
         if (!parseType(fields[expected - 1], column))
             return false;
-        return fixed ? parseFixed(fields[2], fields[3], column) : parseCsv(fields[2], column);
+        if (!(fixed ? parseFixed(fields[2], fields[3], column) : parseCsv(fields[2], column)))
+            return false;
+        return checkConstant(column);
     }
 
     const QString& error() const { return m_error; }
@@ -140,6 +143,21 @@ private:
     bool fail(const QString& reason) {
         m_error = QStringLiteral("Script di conversione non valido, riga %1: %2").arg(m_line).arg(reason);
         return false;
+    }
+
+    // A constant is written as it is on every line, so a numeric or date column gets one that
+    // its readers accept.
+    bool checkConstant(const ConversionColumn& column) {
+        if (column.source != ConversionColumn::Source::Constant)
+            return true;
+        if (column.type == ConversionColumn::Type::Number && !ConversionEngine::isNumber(column.constant))
+            return fail(QStringLiteral("la costante \"%1\" di una colonna di tipo N non è un numero")
+                            .arg(shown(column.constant)));
+        if (column.type == ConversionColumn::Type::Date && !column.constant.isEmpty() &&
+            !ConversionEngine::isDate(column.constant))
+            return fail(QStringLiteral("la costante \"%1\" di una colonna di tipo D non è una data")
+                            .arg(shown(column.constant)));
+        return true;
     }
 
     bool parseType(QByteArrayView v, ConversionColumn& column) {

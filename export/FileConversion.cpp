@@ -1,13 +1,13 @@
 #include "export/FileConversion.h"
 
 #include "export/ConversionEngine.h"
+#include "export/ReplacingFile.h"
 #include "frame/Interaction.h"
 #include "platform/text/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -90,13 +90,13 @@ ConversionOutcome FileConversion::run(const FileConversionRequest& request, Inte
     if (!origin.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failure(fileError(QStringLiteral("Impossibile leggere il file origine"), request.origin,
                                  origin.errorString()));
-    QSaveFile destination(request.destination);
-    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    ReplacingFile destination(request.destination);
+    if (!destination.open())
         return failure(fileError(QStringLiteral("Impossibile scrivere il file destinazione"),
                                  request.destination, destination.errorString()));
 
     const QString anomalyPath = QFileInfo(request.origin).absoluteDir().filePath(anomalyFileName());
-    std::unique_ptr<QSaveFile> anomalyFile;
+    std::unique_ptr<ReplacingFile> anomalyFile;
 
     ConversionOptions options;
     options.skipFirstLine = request.skipFirstLine;
@@ -105,7 +105,7 @@ ConversionOutcome FileConversion::run(const FileConversionRequest& request, Inte
     ConversionEngine engine(
         script, options,
         [&](QByteArrayView bytes, QString& error) {
-            if (destination.write(bytes.data(), bytes.size()) == bytes.size())
+            if (destination.write(bytes.data(), bytes.size()))
                 return true;
             error = fileError(QStringLiteral("Impossibile scrivere il file destinazione"),
                               request.destination, destination.errorString());
@@ -113,14 +113,15 @@ ConversionOutcome FileConversion::run(const FileConversionRequest& request, Inte
         },
         [&](const QString& line, QString& error) {
             if (!anomalyFile) {
-                anomalyFile = std::make_unique<QSaveFile>(anomalyPath);
-                if (!anomalyFile->open(QIODevice::WriteOnly)) {
+                anomalyFile = std::make_unique<ReplacingFile>(anomalyPath);
+                if (!anomalyFile->open()) {
                     error = fileError(QStringLiteral("Impossibile scrivere il file delle anomalie"),
                                       anomalyPath, anomalyFile->errorString());
                     return false;
                 }
             }
-            if (anomalyFile->write(text::toWindows1252(line) + "\r\n") >= 0)
+            const QByteArray bytes = text::toWindows1252(line) + "\r\n";
+            if (anomalyFile->write(bytes.constData(), bytes.size()))
                 return true;
             error = fileError(QStringLiteral("Impossibile scrivere il file delle anomalie"), anomalyPath,
                               anomalyFile->errorString());
@@ -134,7 +135,7 @@ ConversionOutcome FileConversion::run(const FileConversionRequest& request, Inte
     for (;;) {
         const qint64 read = origin.read(buffer.data(), kReadSize);
         if (read < 0) {
-            destination.cancelWriting();
+            destination.cancel();
             return failure(fileError(QStringLiteral("Impossibile leggere il file origine"), request.origin,
                                      origin.errorString()));
         }
@@ -152,14 +153,14 @@ ConversionOutcome FileConversion::run(const FileConversionRequest& request, Inte
 
     ConversionOutcome outcome = engine.outcome();
     if (!converted) {
-        destination.cancelWriting();
+        destination.cancel();
         if (anomalyFile)
-            anomalyFile->cancelWriting();
+            anomalyFile->cancel();
         return outcome;
     }
     if (anomalyFile) {
         if (!anomalyFile->commit()) {
-            destination.cancelWriting();
+            destination.cancel();
             return failure(fileError(QStringLiteral("Impossibile scrivere il file delle anomalie"),
                                      anomalyPath, anomalyFile->errorString()));
         }

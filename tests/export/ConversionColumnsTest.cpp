@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Constants and empty columns.
         ColumnCase{"1;C;'2061';A;", "x", "2061", nullptr}, ColumnCase{"1;C;' X ';A;", "x", " X ", nullptr},
         ColumnCase{"1;C;'l''uomo';A;", "x", "luomo", nullptr},
-        ColumnCase{"1;C;'12,5';N;", "x", "12,5", nullptr}, // constants are written as they are
-        ColumnCase{"1;C;0;A;", "x", "", nullptr}, ColumnCase{"1;C;0;N;", "x", "0", nullptr},
-        ColumnCase{"1;C;0;D;", "x", "", nullptr},
+        ColumnCase{"1;C;'12,5';N;", "x", "12,5", nullptr}, ColumnCase{"1;C;'';D;", "x", "", nullptr},
+        ColumnCase{"1;C;'1/2/24';D;", "x", "1/2/24", nullptr}, ColumnCase{"1;C;0;A;", "x", "", nullptr},
+        ColumnCase{"1;C;0;N;", "x", "0", nullptr}, ColumnCase{"1;C;0;D;", "x", "", nullptr},
         // Concatenations: fields and literals, for every type.
         ColumnCase{"1;C;1+' '+2;A;", "AB;CD", "AB CD", nullptr},
         ColumnCase{"1;C;1 + - + 2;A;", "AB;CD", "AB-CD", nullptr},

@@ -127,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"[CSV]\r\n1;C\xE8;\xE8;A;",
                   "Script di conversione non valido, riga 2: il numero di colonna \"è\" "
                   "non è un numero intero maggiore di zero"},
+        BadScript{"[CSV]\r\n1;C;'12.5';N;",
+                  "Script di conversione non valido, riga 2: la costante \"12.5\" di una "
+                  "colonna di tipo N non è un numero"},
+        BadScript{"[CSV]\r\n1;C;'';N;", "Script di conversione non valido, riga 2: la costante \"\" di una "
+                                        "colonna di tipo N non è un numero"},
+        BadScript{"[LUNGHEZZAFISSA]\r\n1;C;COSTANTE;'31/02/2024';d;",
+                  "Script di conversione non valido, riga 2: la "
+                  "costante \"31/02/2024\" di una colonna di "
+                  "tipo D non è una data"},
         BadScript{"[LUNGHEZZAFISSA]\r\n1;C;1;5;A",
                   "Script di conversione non valido, riga 2: attesi 5 campi "
                   "terminati da \";\" "
