@@ -63,15 +63,16 @@ struct ConversionOptions {
 //   one of a D column must be empty or pass the date check.
 // - Numbers in scripts are decimal digits only (no sign), up to 2,147,483,647.
 // - A script that breaks any of these rules, or has no column at all, is not run: the outcome
-//   is Failed with "Script di conversione non valido, riga {n}: {why}". Nothing is written.
+//   is Failed with "Script di conversione non valido, riga {n}: {why}".
+// Whenever the outcome is Failed, what went to the sink is to be thrown away (the file-level
+// call leaves no destination file).
 //
 // Values (per column and origin line).
 // - Empty column: "" for A and D, "0" for N. Constant: its text.
 // - ";"-separated origin: the line is split at every ";" (a non-empty rest after the last ";"
 //   is one more field) and padded with empty fields up to the number of script columns. A
 //   field number beyond both is a script the file does not fit: the outcome is Failed with
-//   "Riga n. {line}, Colonna {name}: il campo n. {k} non esiste nella riga del file origine",
-//   and nothing is written.
+//   "Riga n. {line}, Colonna {name}: il campo n. {k} non esiste nella riga del file origine".
 // - Range: a value shorter than the start gives ""; otherwise the first-word rule (PPI) moves
 //   the start back to the separator before the word it cuts, then the last-word rule (UPI)
 //   shortens the range to end before the word it would cut (down to its first character);
@@ -89,11 +90,11 @@ struct ConversionOptions {
 //   "/" (dd/MM/yyyy; one or two digit years read as 1950-2049), as Formats::toDate reads it.
 //   Otherwise an anomaly and "".
 //   Only the space character is removed; tabs and other control characters are data.
-// - Anomaly lines (line numbers count converted lines from 1, a skipped heading excluded):
-//     Riga n. {line}, Colonna {name}, Il dato: "{value}" non è numerico
-//     Riga n. {line}, Colonna {name}, Il dato: "{value}" non è una data
-//     Riga n. {line}, Colonna {name}, Il dato: "{value}" contiente il carattere ";". Verrà sostituito con
-//     "{replacement}"
+// - Anomaly lines (line numbers count converted lines from 1, a skipped heading excluded),
+//   "Riga n. {line}, Colonna {name}, Il dato: "{value}" " followed by one of
+//     non è numerico
+//     non è una data
+//     contiente il carattere ";". Verrà sostituito con "{replacement}"
 class ConversionEngine {
 public:
     // Takes destination bytes; false with `error` set when they cannot be written.

@@ -35,8 +35,9 @@ public:
     static QString precondition(const FileConversionRequest& request);
 
     // Runs the conversion without asking or showing anything; `ui`, when given, only shows
-    // the progress (0-100, hidden at the end). A failed precondition gives Failed with the
-    // warning's text.
+    // the progress (0-100 by the share of the origin read, so that the origin is read once;
+    // hidden at the end). A failed precondition, a missing or unreadable script or origin and
+    // a write error give Failed with the message to show.
     static ConversionOutcome run(const FileConversionRequest& request, Interaction* ui = nullptr);
 
     // The name of the anomaly file.
