@@ -57,8 +57,9 @@ bool validDate(int year, int month, int day) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || month < 1 || month > 12 || day < 1)
         return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (day <= kDays[month - 1])
+        return true;
+    return month == 2 && day == 29 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0);
 }
 
 int twoDigits(const unsigned char* p) {
@@ -97,10 +98,8 @@ ConversionEngine::ConversionEngine(const ConversionScript& script, ConversionOpt
         Plan plan;
         plan.field = column.field;
         if (!m_fixed && column.source == ConversionColumn::Source::Field && !column.hasRange) {
-            if (column.type != ConversionColumn::Type::Alpha)
-                plan.kind = Plan::PlainChecked;
-            else if (!column.noLeadingBlanks)
-                plan.kind = Plan::PlainAlpha;
+            plan.kind = column.type == ConversionColumn::Type::Alpha ? Plan::PlainAlpha : Plan::PlainChecked;
+            plan.noLeadingBlanks = column.noLeadingBlanks;
         }
         m_plans.push_back(plan);
     }
@@ -468,8 +467,12 @@ void ConversionEngine::convertFields() {
     for (size_t c = 0; c < count; ++c) {
         const Plan plan = plans[c];
         if (plan.kind == Plan::PlainAlpha && plan.field < fields) {
-            const qsizetype from = bounds[plan.field] + 1;
+            qsizetype from = bounds[plan.field] + 1;
             qsizetype to = bounds[plan.field + 1];
+            if (plan.noLeadingBlanks) {
+                while (from < to && line[from] == ' ')
+                    ++from;
+            }
             // One trailing space is common and taken without a branch; more are rare.
             to -= to > from && line[to - 1] == ' ';
             while (to > from && line[to - 1] == ' ')
@@ -520,15 +523,15 @@ bool ConversionEngine::appendCsvColumn(const ConversionColumn& column) {
         m_built.clear();
         for (const ConversionColumn::Part& part : column.parts) {
             if (part.field < 0) {
-                m_built.append(part.literal);
+                m_built.append(part.literal.constData(), size_t(part.literal.size()));
                 continue;
             }
             QByteArrayView value;
             if (!source(part.field, value))
                 return false;
-            m_built.append(value);
+            m_built.append(value.data(), size_t(value.size()));
         }
-        appendChecked(column, m_built);
+        appendChecked(column, QByteArrayView(m_built.data(), qsizetype(m_built.size())));
         return true;
     }
     case ConversionColumn::Source::Characters:
@@ -633,8 +636,8 @@ void ConversionEngine::appendChecked(const ConversionColumn& column, QByteArrayV
         m_compact.clear();
         for (char c : value)
             if (c != ' ')
-                m_compact.append(c);
-        value = m_compact;
+                m_compact.push_back(c);
+        value = QByteArrayView(m_compact.data(), qsizetype(m_compact.size()));
     }
     if (column.type == ConversionColumn::Type::Number) {
         if (isNumber(value)) {

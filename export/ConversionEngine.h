@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace corvelane {
@@ -159,6 +160,7 @@ private:
         enum Kind : unsigned char { General, PlainAlpha, PlainChecked };
         int field = 0;
         Kind kind = General;
+        bool noLeadingBlanks = false;
     };
 
     ConversionScript m_script;
@@ -181,8 +183,9 @@ private:
     const char* m_bufferEnd = nullptr;
     std::vector<qsizetype> m_bounds;
     qsizetype m_fieldCount = 0;
-    QByteArray m_built;
-    QByteArray m_compact;
+    // Scratch texts: concatenations, and values with their spaces removed.
+    std::string m_built;
+    std::string m_compact;
 };
 
 } // namespace corvelane
