@@ -53,8 +53,7 @@ struct AcquisitionState {
     QStringList temporaryFiles;         // made by the preparation, deleted at the end
 
     // Analysis.
-    QString fileNumber;                 // File Number [01], first 20 characters, as read (stored
-                                        // and looked up with each apostrophe as "´")
+    QString fileNumber;                 // File Number [01], first 20 characters
     bool barcodeMissing = false;        // some line had no Barcode [09]
     std::optional<Post2020Figures> post2020; // post-2020 depositors only
     // The analysis' transaction on the main archive: the writing stage goes on using it.

@@ -60,10 +60,12 @@ struct Consignee {
     QString shipment;    // Shipment No [03] of the first line
     QString extraRefOrd; // Extra Ref. Ord. [30] of the first line
 
-    static constexpr int positions[FieldCount] = {kCustomerName, kAddress, kPostCode, kCity, kCustDelivProvince, kCountry};
+    static constexpr int positions[FieldCount] = {kCustomerName, kAddress,           kPostCode,
+                                                  kCity,         kCustDelivProvince, kCountry};
     static constexpr int lengths[FieldCount] = {64, 64, 10, 64, 2, 64};
-    static constexpr const char* labels[FieldCount] = {"Customer Name [11]", "Address [13]", "Post code [14]",
-                                                       "City [15]", "Cust. Deliv. Province [35]", "Country [16]"};
+    static constexpr const char* labels[FieldCount] = {
+        "Customer Name [11]",         "Address [13]", "Post code [14]", "City [15]",
+        "Cust. Deliv. Province [35]", "Country [16]"};
 
     static Consignee of(const ShipmentFileReader& reader) {
         Consignee c;
@@ -101,9 +103,11 @@ struct ConsigneeGroups {
         for (int i = 0; i < Consignee::FieldCount; ++i) {
             const QStringView current = reader.field(Consignee::positions[i]).left(Consignee::lengths[i]);
             if (current != first.values[i]) {
-                firstChange << heading(QLatin1String(Consignee::labels[i]), key)
-                            << QStringLiteral("Valore riga precedente %1: \"%2\"").arg(row(first.row), first.values[i])
-                            << QStringLiteral("Valore riga corrente %1: \"%2\"").arg(row(reader.row()), current);
+                firstChange
+                    << heading(QLatin1String(Consignee::labels[i]), key)
+                    << QStringLiteral("Valore riga precedente %1: \"%2\"")
+                           .arg(row(first.row), first.values[i])
+                    << QStringLiteral("Valore riga corrente %1: \"%2\"").arg(row(reader.row()), current);
                 return;
             }
         }
@@ -132,7 +136,7 @@ struct FileAnalysis::Survey {
     bool severalFileNumbers = false;
 
     struct Shipment {
-        int rsGroups = 0; // 1 "RS", 2 "LS", 4 anything else
+        int rsGroups = 0;         // 1 "RS", 2 "LS", 4 anything else
         qint64 totalQuantity = 0; // Tot. Q.ty shipment [31] of the first line, 0 when invalid
         qint64 quantities = 0;
         bool invalidQuantity = false;
@@ -150,7 +154,8 @@ struct FileAnalysis::Survey {
     QString consigneeCode;         // the first consignee code finding
 };
 
-FileAnalysis::FileAnalysis(AcquisitionState& state, SenderRegistry* senders) : m_state(state), m_senders(senders) {}
+FileAnalysis::FileAnalysis(AcquisitionState& state, SenderRegistry* senders)
+    : m_state(state), m_senders(senders) {}
 
 FileAnalysis::~FileAnalysis() = default;
 
@@ -163,8 +168,9 @@ bool FileAnalysis::run() {
     memo(QStringLiteral("Inizio analisi file"));
     if (!survey())
         return false;
-    return checkFileNumber() && checkShipmentNumbers() && checkExtraRefOrd() && checkPostcodes() && checkRs() &&
-           checkQuantities() && checkPost2020() && checkConsigneeCodes() && checkDeliveryNotes() && checkSenders();
+    return checkFileNumber() && checkShipmentNumbers() && checkExtraRefOrd() && checkPostcodes() &&
+           checkRs() && checkQuantities() && checkPost2020() && checkConsigneeCodes() &&
+           checkDeliveryNotes() && checkSenders();
 }
 
 bool FileAnalysis::survey() {
@@ -212,7 +218,8 @@ bool FileAnalysis::survey() {
             s.missingBarcodes << QStringLiteral("Riga %1: Barcode [09] mancante").arg(row(reader.row()));
 
         s.byShipment.add(shipmentNo, reader, compareByShipment, [](QLatin1String label, const QString& key) {
-            return QStringLiteral("Variazione dato destinatario (%1) a parità di Shipment No [03] (%2)").arg(label, key);
+            return QStringLiteral("Variazione dato destinatario (%1) a parità di Shipment No [03] (%2)")
+                .arg(label, key);
         });
         const QString extraRefOrd = reader.field(kExtraRefOrd).toString();
         if (compareByExtraRefOrd) {
@@ -234,27 +241,31 @@ bool FileAnalysis::survey() {
             shipment.quantities += *quantity;
         } else {
             shipment.invalidQuantity = true;
-            s.invalidQuantities << QStringLiteral("Riga %1: valore \"%2\" non valido per il campo numerico Quantity [10]")
-                                       .arg(row(reader.row()), quantityText);
+            s.invalidQuantities
+                << QStringLiteral("Riga %1: valore \"%2\" non valido per il campo numerico Quantity [10]")
+                       .arg(row(reader.row()), quantityText);
         }
 
         if (s.consigneeCode.isEmpty() && reader.field(kCustDeliveryCodeFull).isEmpty()) {
             const QStringView code = reader.field(ShipmentFields::CustDelivCode);
             const QStringView nameCode = reader.field(kCustNameCode);
-            const QString line = QStringLiteral("La riga n° %1 non ha un valore per CUST_DELIVERY_CODE_FULL [88]")
-                                     .arg(row(reader.row()));
+            const QString line =
+                QStringLiteral("La riga n° %1 non ha un valore per CUST_DELIVERY_CODE_FULL [88]")
+                    .arg(row(reader.row()));
             if (code.isEmpty())
                 s.consigneeCode = line + QStringLiteral(" ma manca anche Cust. Deliv. Code [34]");
             else if (code.size() >= 5)
-                s.consigneeCode = line + QStringLiteral(" e Cust. Deliv. Code [34] presenta il valore \"%1\" che "
-                                                        "supera i 4 caratteri")
-                                             .arg(code);
+                s.consigneeCode =
+                    line + QStringLiteral(" e Cust. Deliv. Code [34] presenta il valore \"%1\" che "
+                                          "supera i 4 caratteri")
+                               .arg(code);
             else if (nameCode.isEmpty())
                 s.consigneeCode = line + QStringLiteral(" ma manca anche CUST_NAME_CODE [87]");
             else if (nameCode.size() >= 5)
-                s.consigneeCode = line + QStringLiteral(" e CUST_NAME_CODE [87] presenta il valore \"%1\" che supera "
-                                                        "i 4 caratteri")
-                                             .arg(nameCode);
+                s.consigneeCode =
+                    line + QStringLiteral(" e CUST_NAME_CODE [87] presenta il valore \"%1\" che supera "
+                                          "i 4 caratteri")
+                               .arg(nameCode);
         }
     }
     m_state.ui->progress(-1);
@@ -274,7 +285,8 @@ bool FileAnalysis::checkFileNumber() {
     QString fileNumber = s.fileNumber;
     if (fileNumber.size() > kFileNumberLength) {
         fileNumber = fileNumber.left(kFileNumberLength);
-        memo(QStringLiteral("File Number [01] \"%1\" supera la dimensione massima (20 car.): verrà troncato a \"%2\"")
+        memo(QStringLiteral(
+                 "File Number [01] \"%1\" supera la dimensione massima (20 car.): verrà troncato a \"%2\"")
                  .arg(s.fileNumber, fileNumber));
     }
     m_state.fileNumber = fileNumber;
@@ -286,7 +298,8 @@ bool FileAnalysis::checkFileNumber() {
         return false;
     }
     // File Numbers are stored with the acute accent in place of each apostrophe.
-    fb::Statement acquired(*m_state.transaction, "SELECT FIRST 1 1 FROM CORVELANE WHERE CORVELANE_NAME = :NOME");
+    fb::Statement acquired(*m_state.transaction,
+                           "SELECT FIRST 1 1 FROM CORVELANE WHERE CORVELANE_NAME = :NOME");
     acquired.set("NOME", withAcuteAccents(fileNumber));
     if (acquired.scalarInt() > 0) {
         memo(QStringLiteral("Il file con File Number [01] \"%1\" è già stato acquisito").arg(fileNumber));
@@ -310,7 +323,8 @@ bool FileAnalysis::checkShipmentNumbers() {
         }
         acquired.set("PROG_NR", *number);
         if (acquired.scalarInt() > 0) {
-            memo(QStringLiteral("Il file contiene un Shipment No [03]già precedentemente acquisito: \"%1\"").arg(shipment));
+            memo(QStringLiteral("Il file contiene un Shipment No [03]già precedentemente acquisito: \"%1\"")
+                     .arg(shipment));
             passed = false;
         }
     }
@@ -334,12 +348,15 @@ bool FileAnalysis::checkExtraRefOrd() {
             memo(QStringLiteral("Extra Ref. Ord. [30] non è valorizzato per tutte le righe del file"));
             passed = false;
         } else if (value.size() > 20) {
-            memo(QStringLiteral("Il file contiene un Extra Ref. Ord. [30]non valido: \"%1\" (max. 20 caratteri)").arg(value));
+            memo(QStringLiteral(
+                     "Il file contiene un Extra Ref. Ord. [30]non valido: \"%1\" (max. 20 caratteri)")
+                     .arg(value));
             passed = false;
         } else {
             acquired.set("EXTRA_REF_ORD", value);
             if (acquired.scalarInt() > 0) {
-                memo(QStringLiteral("Il file contiene un Extra Ref. [30]Ord. già precedentemente acquisito: \"%1\"")
+                memo(QStringLiteral(
+                         "Il file contiene un Extra Ref. [30]Ord. già precedentemente acquisito: \"%1\"")
                          .arg(value));
                 passed = false;
             }
@@ -370,9 +387,11 @@ bool FileAnalysis::checkPostcodes() {
             continue;
         if (c.postcode().isEmpty()) {
             if (byShipment)
-                memo(QStringLiteral("Il destinatario di Shipment no. [03]%1 è senza Post code [14]").arg(c.shipment));
+                memo(QStringLiteral("Il destinatario di Shipment no. [03]%1 è senza Post code [14]")
+                         .arg(c.shipment));
             else if (byExtraRefOrd)
-                memo(QStringLiteral("Il destinatario di Extra Ref. Ord. [30] %1 è senza Post code [14]").arg(c.extraRefOrd));
+                memo(QStringLiteral("Il destinatario di Extra Ref. Ord. [30] %1 è senza Post code [14]")
+                         .arg(c.extraRefOrd));
             else
                 memo(QStringLiteral("Trovato un destinatario senza Post code [14]"));
             passed = false;
@@ -382,7 +401,8 @@ bool FileAnalysis::checkPostcodes() {
         const auto province = m_state.postcodes->province(c.postcode());
         if (!province) {
             QString line =
-                QStringLiteral("Il Post code [14] \"%1\" non è stato trovato nella tabella CAP_PROVINCE").arg(c.postcode());
+                QStringLiteral("Il Post code [14] \"%1\" non è stato trovato nella tabella CAP_PROVINCE")
+                    .arg(c.postcode());
             if (byShipment)
                 line += QStringLiteral(" (Shipment no. [03] %1)").arg(c.shipment);
             else if (byExtraRefOrd)
@@ -390,9 +410,10 @@ bool FileAnalysis::checkPostcodes() {
             memo(line);
             passed = false;
         } else if (!c.province().isEmpty() && *province != c.province()) {
-            QString line = QStringLiteral("Il Post code [14] \"%1\" risulta collegato alla Cust. Deliv. Province [35] "
-                                          "\"%2\", mentre nel file è riportata la Cust. Deliv. Province [35] \"%3\"")
-                               .arg(c.postcode(), *province, c.province());
+            QString line =
+                QStringLiteral("Il Post code [14] \"%1\" risulta collegato alla Cust. Deliv. Province [35] "
+                               "\"%2\", mentre nel file è riportata la Cust. Deliv. Province [35] \"%3\"")
+                    .arg(c.postcode(), *province, c.province());
             if (byShipment)
                 line += QStringLiteral(" (Shipment no. [03]%1)").arg(c.shipment);
             else if (byExtraRefOrd)
@@ -412,7 +433,8 @@ bool FileAnalysis::checkRs() {
     for (std::size_t i = 0; i < s.shipments.size(); ++i) {
         const int groups = s.shipments[i].rsGroups;
         if (groups != 1 && groups != 2 && groups != 4) {
-            memo(QStringLiteral("Shipment No [03] %1 presenta righe con RS [29] differente").arg(s.shipmentNumbers[i]));
+            memo(QStringLiteral("Shipment No [03] %1 presenta righe con RS [29] differente")
+                     .arg(s.shipmentNumbers[i]));
             passed = false;
         }
     }
@@ -437,8 +459,9 @@ bool FileAnalysis::checkQuantities() {
         if (depositor.quantityConsolidation() && shipment.totalQuantity < 1)
             continue;
         if (shipment.totalQuantity != shipment.quantities) {
-            memo(QStringLiteral("Shipment No [03] %1 presenta un Tot. Q.ty shipment [31] che non coincide con la somma "
-                                "delle Quantity [10]")
+            memo(QStringLiteral(
+                     "Shipment No [03] %1 presenta un Tot. Q.ty shipment [31] che non coincide con la somma "
+                     "delle Quantity [10]")
                      .arg(s.shipmentNumbers[i]));
             passed = false;
         }
@@ -458,7 +481,8 @@ bool FileAnalysis::checkPost2020() {
 }
 
 bool FileAnalysis::checkConsigneeCodes() {
-    if (m_state.importChecksDisabled || !m_state.depositor.fullConsigneeCode() || m_survey->consigneeCode.isEmpty())
+    if (m_state.importChecksDisabled || !m_state.depositor.fullConsigneeCode() ||
+        m_survey->consigneeCode.isEmpty())
         return true;
     memo(m_survey->consigneeCode);
     return false;
@@ -480,7 +504,8 @@ bool FileAnalysis::checkSenders() {
 
     ShipmentFileReader reader(m_state.integratedFile);
     if (!reader.open(m_state.skipFirstLine)) {
-        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(m_state.integratedFile, reader.errorString()));
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_state.integratedFile, reader.errorString()));
         return false;
     }
     QStringList anomalies;
@@ -501,9 +526,11 @@ bool FileAnalysis::checkSenders() {
         const QString sender = reader.field(kSender).toString();
         const QString code = reader.field(kSenderCode).toString();
         if (sender.isEmpty())
-            anomalies << QStringLiteral("La riga n° %1 non ha un valore per SENDER [50]").arg(row(reader.row()));
+            anomalies
+                << QStringLiteral("La riga n° %1 non ha un valore per SENDER [50]").arg(row(reader.row()));
         if (mode == 4 && code.isEmpty())
-            anomalies << QStringLiteral("La riga n° %1 non ha un valore per SENDER_CODE [106]").arg(row(reader.row()));
+            anomalies << QStringLiteral("La riga n° %1 non ha un valore per SENDER_CODE [106]")
+                             .arg(row(reader.row()));
         if (!anomalies.isEmpty())
             continue;
         if (mode == 3) {
@@ -522,16 +549,19 @@ bool FileAnalysis::checkSenders() {
                     firstSender.insert(code, sender);
                     toCode.push_back({code, sender});
                 }
-            } else if (const auto first = firstSender.constFind(code); first != firstSender.cend() && *first != sender) {
-                anomalies << QStringLiteral("Lo stesso SENDER_CODE [106] \"%1\" è stato usato per valori differenti di "
-                                            "SENDER [50] all'interno del file")
+            } else if (const auto first = firstSender.constFind(code);
+                       first != firstSender.cend() && *first != sender) {
+                anomalies << QStringLiteral(
+                                 "Lo stesso SENDER_CODE [106] \"%1\" è stato usato per valori differenti di "
+                                 "SENDER [50] all'interno del file")
                                  .arg(code);
                 break;
             }
         }
     }
     if (!reader.errorString().isEmpty()) {
-        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(m_state.integratedFile, reader.errorString()));
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_state.integratedFile, reader.errorString()));
         return false;
     }
 
@@ -561,10 +591,12 @@ bool FileAnalysis::checkSenders() {
     } else if (mode == 4) {
         if (!mismatches.empty()) {
             memo(modeLine);
-            memo(QStringLiteral("Nel file sono stati rilevati i seguenti mittenti codificati (in ZelkoDesk) con anomalie:"));
+            memo(QStringLiteral(
+                "Nel file sono stati rilevati i seguenti mittenti codificati (in ZelkoDesk) con anomalie:"));
             for (const Mismatch& m : mismatches)
-                memo(QStringLiteral("- SENDER_CODE [106] \"%1\" codificato con Rag. Soc. \"%2\", ma nel file è stato "
-                                    "rilevato SENDER [50] \"%3\"")
+                memo(QStringLiteral(
+                         "- SENDER_CODE [106] \"%1\" codificato con Rag. Soc. \"%2\", ma nel file è stato "
+                         "rilevato SENDER [50] \"%3\"")
                          .arg(m.code, m.registryName, m.sender));
             return false;
         }

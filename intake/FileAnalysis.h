@@ -31,9 +31,10 @@ public:
     FileAnalysis(AcquisitionState& state, SenderRegistry* senders);
     ~FileAnalysis();
 
-    // True when the file may be acquired. Sets the state's File Number (and the console's
-    // last File Number), the missing-barcode mark, the post-2020 figures and the senders to
-    // code. Database errors propagate.
+    // True when the file may be acquired. Sets the state's File Number as the file gives it
+    // (CORVELANE_NAME holds it with each apostrophe as "´", and is looked up so), the
+    // console's last File Number, the missing-barcode mark, the post-2020 figures and the
+    // senders to code. Database errors propagate.
     bool run();
 
 private:

@@ -28,7 +28,8 @@ constexpr int kLongestFileName = 50;
 HandPickedAcquisition::HandPickedAcquisition(ImportConsole& console, PreLoadPresenter& presenter,
                                              ShipmentFileConverter* converter, SenderRegistry* senders,
                                              WritingStage* writing)
-    : m_console(console), m_presenter(presenter), m_converter(converter), m_senders(senders), m_writing(writing) {
+    : m_console(console), m_presenter(presenter), m_converter(converter), m_senders(senders),
+      m_writing(writing) {
     m_state.dataModule = &console.dataModule();
     m_state.ui = &console.interaction();
     m_state.console = &console;
@@ -60,9 +61,10 @@ HandPickedAcquisition::Outcome HandPickedAcquisition::run() {
         return Outcome::Stopped;
     }
     if (QFileInfo(m_state.chosenFile).fileName().size() > kLongestFileName &&
-        !ui.ask(QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la creazione dei "
-                               "contatti il nome verrà troncato.\rContinuare lo stesso?"),
-                MessageKind::Warning))
+        !ui.ask(
+            QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la creazione dei "
+                           "contatti il nome verrà troncato.\rContinuare lo stesso?"),
+            MessageKind::Warning))
         return Outcome::Stopped;
 
     try {
@@ -82,16 +84,18 @@ HandPickedAcquisition::Outcome HandPickedAcquisition::run() {
         ui.memo(QStringLiteral("Analisi file terminata"));
         const QString question =
             m_state.barcodeMissing
-                ? QStringLiteral("Attenzione\rSono stati rilevati dei dati mancanti:\r\r- Barcode [09]\r\rConfermare "
-                                 "comunque l'acquisizione?")
+                ? QStringLiteral(
+                      "Attenzione\rSono stati rilevati dei dati mancanti:\r\r- Barcode [09]\r\rConfermare "
+                      "comunque l'acquisizione?")
                 : QStringLiteral("Acquisire il file?");
         if (!ui.ask(question, MessageKind::Question)) {
             cleanUp();
             return Outcome::Declined;
         }
         if (!m_writing) {
-            ui.memo(QStringLiteral("Scrittura delle spedizioni non disponibile in questa installazione: il file non è "
-                                   "stato acquisito"));
+            ui.memo(QStringLiteral(
+                "Scrittura delle spedizioni non disponibile in questa installazione: il file non è "
+                "stato acquisito"));
             cleanUp();
             return Outcome::NotWritten;
         }
@@ -200,7 +204,8 @@ bool HandPickedAcquisition::readDepositor() {
         m_state.depositor.code = depositor;
     }
     if (m_state.depositor.cartonSign.isEmpty()) {
-        ui.warning(QStringLiteral("Attenzione: il depositante Depotrix \"%1\" non ha la sigla segnacartone").arg(depositor));
+        ui.warning(QStringLiteral("Attenzione: il depositante Depotrix \"%1\" non ha la sigla segnacartone")
+                       .arg(depositor));
         return false;
     }
     return true;
@@ -212,7 +217,8 @@ bool HandPickedAcquisition::prepareSenders() {
         return true;
     QString problem;
     if (!m_senders) {
-        problem = QStringLiteral("Il registro mittenti (ZelkoDesk) non è disponibile in questa installazione");
+        problem =
+            QStringLiteral("Il registro mittenti (ZelkoDesk) non è disponibile in questa installazione");
     } else {
         try {
             m_senders->prepare(mode, m_state.depositor);
@@ -222,9 +228,10 @@ bool HandPickedAcquisition::prepareSenders() {
             problem = QString::fromUtf8(e.what());
         }
     }
-    m_state.ui->warning(QStringLiteral("Attenzione: il depositante Depotrix ha Modalità gestione Mittente impostata su "
-                                       "\"%1\" ma c'è un errore di configurazione\r\r%2")
-                            .arg(SenderRegistry::modeName(mode), problem));
+    m_state.ui->warning(
+        QStringLiteral("Attenzione: il depositante Depotrix ha Modalità gestione Mittente impostata su "
+                       "\"%1\" ma c'è un errore di configurazione\r\r%2")
+            .arg(SenderRegistry::modeName(mode), problem));
     return false;
 }
 
@@ -238,7 +245,8 @@ bool HandPickedAcquisition::readContactSettings() {
         return false;
     }
     if (m_state.contactClassification.isEmpty()) {
-        m_state.ui->warning(QStringLiteral("Attenzione: manca l'impostazione della classificazione contatti"));
+        m_state.ui->warning(
+            QStringLiteral("Attenzione: manca l'impostazione della classificazione contatti"));
         return false;
     }
     return true;

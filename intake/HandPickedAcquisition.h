@@ -35,17 +35,17 @@ public:
     // cannot run, without a sender registry depositors in sender mode 1, 3 or 4 are
     // refused, and without a writing stage a confirmed file is not written (the memo says
     // so).
-    HandPickedAcquisition(ImportConsole& console, PreLoadPresenter& presenter, ShipmentFileConverter* converter,
-                          SenderRegistry* senders, WritingStage* writing);
+    HandPickedAcquisition(ImportConsole& console, PreLoadPresenter& presenter,
+                          ShipmentFileConverter* converter, SenderRegistry* senders, WritingStage* writing);
     ~HandPickedAcquisition();
     HandPickedAcquisition(const HandPickedAcquisition&) = delete;
     HandPickedAcquisition& operator=(const HandPickedAcquisition&) = delete;
 
     enum class Outcome {
-        Stopped,  // stopped before the pre-load session existed, or with nothing to clean up
-        Refused,  // stopped (a finding, an answer, an error) after clean-up
-        Declined, // the user answered No to the question
-        Handed,   // confirmed and handed to the writing stage, which acquired the file
+        Stopped,   // stopped before the pre-load session existed, or with nothing to clean up
+        Refused,   // stopped (a finding, an answer, an error) after clean-up
+        Declined,  // the user answered No to the question
+        Handed,    // confirmed and handed to the writing stage, which acquired the file
         NotWritten // confirmed, but the writing stage did not acquire the file (or is absent)
     };
     Outcome run();

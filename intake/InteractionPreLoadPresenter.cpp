@@ -18,7 +18,9 @@ public:
 
     void message(MessageKind kind, const QString& text) override { m_ui.message(kind, text); }
     bool ask(const QString& question, MessageKind kind) override { return m_ui.ask(question, kind); }
-    std::optional<QString> chooseFile(const FileRequest& request) override { return m_ui.chooseFile(request); }
+    std::optional<QString> chooseFile(const FileRequest& request) override {
+        return m_ui.chooseFile(request);
+    }
     bool review(const QString& title, const QStringList& reviewLines, bool askYesNo) override {
         return m_ui.review(title, reviewLines, askYesNo);
     }
@@ -47,7 +49,8 @@ PreLoadPresenter::Result InteractionPreLoadPresenter::present(TDataModuleCorvela
                                                               const PreLoadInput& input) {
     TTabXForm& context = dataModule.context();
     OutcomeMemo outcome(m_ui);
-    PreLoadCorveLane preLoad(context.IBDatabase1(), dispenser, context.GetNumUser(), dataModule.clock(), outcome);
+    PreLoadCorveLane preLoad(context.IBDatabase1(), dispenser, context.GetNumUser(), dataModule.clock(),
+                             outcome);
     Result result;
     const bool canAcquire = preLoad.PreLoadFile(input);
     result.session = preLoad.session();

@@ -15,8 +15,8 @@ namespace {
 enum Master { CrtOnPlt, TotQty, TotWeight, TotVol, PairsMaster, TotalRequestedPairs, MasterCount };
 constexpr std::array<int, MasterCount> kMasterPositions = {62, 31, 45, 46, 64, 74};
 constexpr std::array<const char*, MasterCount> kMasterLabels = {
-    "CRT_ON_PLT [62]",      "Tot. Q.ty shipment [31]", "TOT_WEIGHT_SHIPM [45]",
-    "TOT_VOL_SHIPM [46]",   "PAIRS MASTER [64]",       "TOTAL REQUESTED PAIRS [74]"};
+    "CRT_ON_PLT [62]",    "Tot. Q.ty shipment [31]", "TOT_WEIGHT_SHIPM [45]",
+    "TOT_VOL_SHIPM [46]", "PAIRS MASTER [64]",       "TOTAL REQUESTED PAIRS [74]"};
 
 // The carton figures that must be present on all lines of a shipment or on none.
 enum Carton { Quantity, Pairs, RequestedPairs, NetWeight, GrossWeight, Volume, CartonCount };
@@ -26,9 +26,18 @@ constexpr std::array<const char*, CartonCount> kCartonLabels = {
     "CRT NET WEIGHT [75]", "CRT GROSS WEIGHT [76]", "CRT VOL [77]"};
 
 // The rules checked after the last line; each reports its first failing shipment only.
-enum Rule { RequestedPairsPresence, CrtOnPltRule, RequestedPairsTotal, PairsTotal, QuantityTotal, Weights, Volumes, RuleCount };
+enum Rule {
+    RequestedPairsPresence,
+    CrtOnPltRule,
+    RequestedPairsTotal,
+    PairsTotal,
+    QuantityTotal,
+    Weights,
+    Volumes,
+    RuleCount
+};
 
-constexpr int kWeightScale = 2;      // CRT_NET_WEIGHT, CRT_GROSS_WEIGHT, TOT_WEIGHT_SHIPM
+constexpr int kWeightScale = 2;       // CRT_NET_WEIGHT, CRT_GROSS_WEIGHT, TOT_WEIGHT_SHIPM
 constexpr int kCartonVolumeScale = 3; // CRT_VOL
 constexpr int kTotalVolumeScale = 2;  // TOT_VOL_SHIPM
 
@@ -162,16 +171,18 @@ void Post2020Consolidation::add(const ShipmentFileReader& reader) {
         for (int m = 0; m < MasterCount; ++m) {
             if (masters[m] != tracking.fixed[m] && !tracking.reportedChange[m]) {
                 tracking.reportedChange[m] = true;
-                fail(QStringLiteral("Il dato %1 non è omogeneo nelle sue varie ricorrenze a parità di Shipment No "
-                                    "[03] %2")
+                fail(QStringLiteral(
+                         "Il dato %1 non è omogeneo nelle sue varie ricorrenze a parità di Shipment No "
+                         "[03] %2")
                          .arg(QLatin1String(kMasterLabels[m]), quoted(key)));
             }
         }
         for (int c = 0; c < CartonCount; ++c) {
             if (present[c] != tracking.present[c] && !tracking.reportedPresence[c]) {
                 tracking.reportedPresence[c] = true;
-                fail(QStringLiteral("Il dato %1 è valorizzato a volte sì e a volte no nelle sue varie ricorrenze "
-                                    "a parità di Shipment No [03] %2")
+                fail(QStringLiteral(
+                         "Il dato %1 è valorizzato a volte sì e a volte no nelle sue varie ricorrenze "
+                         "a parità di Shipment No [03] %2")
                          .arg(QLatin1String(kCartonLabels[c]), quoted(key)));
             }
         }
@@ -209,10 +220,11 @@ void Post2020Consolidation::applyRules() {
             break;
         if (requestedPairsMode) {
             if (!given(s.totalRequestedPairs))
-                failRule(RequestedPairsPresence,
-                         QStringLiteral("La modalità Requested Pairs è attiva ma TOTAL REQUESTED PAIRS [74] non è "
-                                        "valorizzato per Shipment No [03] %1")
-                             .arg(quoted(s.shipmentNumber)));
+                failRule(
+                    RequestedPairsPresence,
+                    QStringLiteral("La modalità Requested Pairs è attiva ma TOTAL REQUESTED PAIRS [74] non è "
+                                   "valorizzato per Shipment No [03] %1")
+                        .arg(quoted(s.shipmentNumber)));
             else if (!s.hasRequestedPairs)
                 failRule(RequestedPairsPresence,
                          QStringLiteral("La modalità Requested Pairs è attiva ma REQUESTED PAIRS [73] non è "
@@ -220,10 +232,11 @@ void Post2020Consolidation::applyRules() {
                              .arg(quoted(s.shipmentNumber)));
         } else {
             if (given(s.totalRequestedPairs))
-                failRule(RequestedPairsPresence,
-                         QStringLiteral("La modalità Requested Pairs non è attiva ma TOTAL REQUESTED PAIRS [74] è "
-                                        "valorizzato per Shipment No [03] %1")
-                             .arg(quoted(s.shipmentNumber)));
+                failRule(
+                    RequestedPairsPresence,
+                    QStringLiteral("La modalità Requested Pairs non è attiva ma TOTAL REQUESTED PAIRS [74] è "
+                                   "valorizzato per Shipment No [03] %1")
+                        .arg(quoted(s.shipmentNumber)));
             else if (s.hasRequestedPairs)
                 failRule(RequestedPairsPresence,
                          QStringLiteral("La modalità Requested Pairs non è attiva ma REQUESTED PAIRS [73] è "
@@ -239,15 +252,17 @@ void Post2020Consolidation::applyRules() {
         // CRT_ON_PLT and requested pairs.
         if (onPallet) {
             if (requestedPairsMode)
-                failRule(CrtOnPltRule, QStringLiteral("Modalità Requested Pairs attiva e dato CRT_ON_PLT [62] "
-                                                      "presente per Shipment No [03] %1")
-                                           .arg(shipment));
+                failRule(CrtOnPltRule,
+                         QStringLiteral("Modalità Requested Pairs attiva e dato CRT_ON_PLT [62] "
+                                        "presente per Shipment No [03] %1")
+                             .arg(shipment));
         } else if (requestedPairsMode) {
             if ((s.totalQuantity && *s.totalQuantity > 0) || s.hasQuantity) {
                 failRule(RequestedPairsTotal,
-                         QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente mentre "
-                                        "sono valorizzati Quantity[10] o Tot. Q.ty shipment [31] per Shipment No "
-                                        "[03] %1")
+                         QStringLiteral(
+                             "Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente mentre "
+                             "sono valorizzati Quantity[10] o Tot. Q.ty shipment [31] per Shipment No "
+                             "[03] %1")
                              .arg(shipment));
             } else {
                 qint64 sum = 0;
@@ -256,12 +271,13 @@ void Post2020Consolidation::applyRules() {
                 if (!given(s.totalRequestedPairs))
                     s.totalRequestedPairs = sum;
                 else if (*s.totalRequestedPairs != sum)
-                    failRule(RequestedPairsTotal,
-                             QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente "
-                                            "mentre sono valorizzati Quantity[10] o Tot. Q.ty shipment [31], ma "
-                                            "TOTAL REQUESTED PAIRS [74] non coincide con la somma totale di "
-                                            "REQUESTED PAIRS [73] per Shipment No [03] %1")
-                                 .arg(shipment));
+                    failRule(
+                        RequestedPairsTotal,
+                        QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente "
+                                       "mentre sono valorizzati Quantity[10] o Tot. Q.ty shipment [31], ma "
+                                       "TOTAL REQUESTED PAIRS [74] non coincide con la somma totale di "
+                                       "REQUESTED PAIRS [73] per Shipment No [03] %1")
+                            .arg(shipment));
             }
         }
 
@@ -273,9 +289,10 @@ void Post2020Consolidation::applyRules() {
             if (!given(s.pairsMaster))
                 s.pairsMaster = sum;
             else if (*s.pairsMaster != sum)
-                failRule(PairsTotal, QStringLiteral("PAIRS MASTER [64] è valorizzato ma non coincide con la somma "
-                                                    "totale di PAIRS_QTY [60] per Shipment No [03] %1")
-                                         .arg(shipment));
+                failRule(PairsTotal,
+                         QStringLiteral("PAIRS MASTER [64] è valorizzato ma non coincide con la somma "
+                                        "totale di PAIRS_QTY [60] per Shipment No [03] %1")
+                             .arg(shipment));
         }
 
         // Quantities: a carton line always stands for at least one carton.
@@ -286,9 +303,10 @@ void Post2020Consolidation::applyRules() {
             if (!given(s.totalQuantity))
                 s.totalQuantity = sum;
             else if (*s.totalQuantity != sum)
-                failRule(QuantityTotal, QStringLiteral("Tot. Q.ty shipment [31] è valorizzato ma non coincide con "
-                                                       "la somma totale di Quantity [10] per Shipment No [03] %1")
-                                            .arg(shipment));
+                failRule(QuantityTotal,
+                         QStringLiteral("Tot. Q.ty shipment [31] è valorizzato ma non coincide con "
+                                        "la somma totale di Quantity [10] per Shipment No [03] %1")
+                             .arg(shipment));
         }
         const qint64 totalQuantity = s.totalQuantity.value_or(0);
 
@@ -317,14 +335,16 @@ void Post2020Consolidation::applyRules() {
             } else if (s.hasNetWeight) {
                 Decimal sum;
                 for (Post2020Carton& c : s.cartons) {
-                    c.grossWeight = (c.netWeight.value_or(Decimal()) + weightDifference(c)).rescaled(kWeightScale);
+                    c.grossWeight =
+                        (c.netWeight.value_or(Decimal()) + weightDifference(c)).rescaled(kWeightScale);
                     sum = sum + *c.grossWeight;
                 }
                 if (sum > *s.totalWeight)
-                    failRule(Weights, QStringLiteral("CRT GROSS WEIGHT [76] non è valorizzato e la somma totale di "
-                                                     "CRT NET WEIGHT [75]+XXDelTag è maggiore di TOT_WEIGHT_SHIPM "
-                                                     "[45] per Shipment No [03] %1")
-                                          .arg(shipment));
+                    failRule(Weights,
+                             QStringLiteral("CRT GROSS WEIGHT [76] non è valorizzato e la somma totale di "
+                                            "CRT NET WEIGHT [75]+XXDelTag è maggiore di TOT_WEIGHT_SHIPM "
+                                            "[45] per Shipment No [03] %1")
+                                 .arg(shipment));
             } else if (totalQuantity > 0) {
                 for (Post2020Carton& c : s.cartons) {
                     c.grossWeight = dividedBy(*s.totalWeight, totalQuantity, kWeightScale);
@@ -351,9 +371,10 @@ void Post2020Consolidation::applyRules() {
                 for (const Post2020Carton& c : s.cartons)
                     sum = sum + c.volume.value_or(Decimal());
                 if (*s.totalVolume > sum)
-                    failRule(Volumes, QStringLiteral("TOT_VOL_SHIPM [46] è valorizzato ma è maggiore della somma "
-                                                     "totale di CRT VOL [77] per Shipment No [03] %1")
-                                          .arg(shipment));
+                    failRule(Volumes,
+                             QStringLiteral("TOT_VOL_SHIPM [46] è valorizzato ma è maggiore della somma "
+                                            "totale di CRT VOL [77] per Shipment No [03] %1")
+                                 .arg(shipment));
             } else if (totalQuantity > 0) {
                 for (Post2020Carton& c : s.cartons)
                     c.volume = dividedBy(*s.totalVolume, totalQuantity, kCartonVolumeScale);

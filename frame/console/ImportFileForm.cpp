@@ -1,5 +1,6 @@
 #include "frame/console/ImportFileForm.h"
 
+#include "export/ScriptShipmentFileConverter.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
@@ -99,8 +100,10 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* 
     m_console = std::make_unique<ImportConsole>(dataModule, *m_ui);
     // The pre-load shows its own window; a console that talks to the user through an
     // Interaction of its own shows the pre-load's outcome through it as well.
-    m_console->setAcquisitionRunner(std::make_unique<IntakeAcquisitionRunner>(
-        ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this)));
+    auto runner =
+        std::make_unique<IntakeAcquisitionRunner>(ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this));
+    runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(m_ui));
+    m_console->setAcquisitionRunner(std::move(runner));
     m_console->setClipboard([](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);

@@ -4,8 +4,8 @@
 
 namespace corvelane {
 
-PreLoadPresenter::Result QtPreLoadPresenter::present(TDataModuleCorvelane& dataModule, fb::Attachment& dispenser,
-                                                     const PreLoadInput& input) {
+PreLoadPresenter::Result QtPreLoadPresenter::present(TDataModuleCorvelane& dataModule,
+                                                     fb::Attachment& dispenser, const PreLoadInput& input) {
     TPreLoadCorveLaneForm form(dataModule, dispenser, m_parent);
     Result result;
     const bool canAcquire = form.PreLoadFile(input);
