@@ -1,5 +1,6 @@
 #include "cli/ConsoleSession.h"
 
+#include "export/ScriptShipmentFileConverter.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/HostContextFactory.h"
@@ -12,7 +13,9 @@ ConsoleSession::ConsoleSession(Interaction& ui, int userNumber)
     : m_context(createHostContext(ui, userNumber, true)),
       m_dataModule(std::make_unique<TDataModuleCorvelane>(*m_context)),
       m_console(std::make_unique<ImportConsole>(*m_dataModule, ui)) {
-    m_console->setAcquisitionRunner(std::make_unique<IntakeAcquisitionRunner>());
+    auto runner = std::make_unique<IntakeAcquisitionRunner>();
+    runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(&ui));
+    m_console->setAcquisitionRunner(std::move(runner));
     if (ready())
         m_console->start();
 }

@@ -1,6 +1,9 @@
 #include "host/HostWindow.h"
 
+#include "export/ui/ConvFileForm.h"
 #include "frame/Installation.h"
+#include "frame/TabX.h"
+#include "frame/ui/QtInteraction.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -45,6 +48,11 @@ HostWindow::HostWindow(QString home, ScreenLauncher& launcher, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, entryPoint] { openScreen(entryPoint); });
         layout->addWidget(button);
     }
+    // A tool of the module that none of its screens opens.
+    auto* conversion = new QPushButton(QStringLiteral("Conversione file"), this);
+    conversion->setObjectName(QStringLiteral("ConversioneFile"));
+    connect(conversion, &QPushButton::clicked, this, &HostWindow::openConversionTool);
+    layout->addWidget(conversion);
     loadUsers();
     resize(360, 420);
 }
@@ -75,6 +83,19 @@ void HostWindow::openScreen(const QString& entryPoint) {
     QString error;
     if (m_launcher.open(entryPoint, user, &error) < 0)
         QMessageBox::critical(this, windowTitle(), error);
+}
+
+void HostWindow::openConversionTool() {
+    const QListWidgetItem* item = m_users->currentItem();
+    try {
+        QtInteraction ui(this);
+        TTabXForm context(ui, m_home);
+        context.SetUserPerNum(item ? item->data(Qt::UserRole).toInt() : 0);
+        TConvFileForm form(&context, this);
+        form.exec();
+    } catch (const fb::Error& e) {
+        QMessageBox::critical(this, windowTitle(), e.text());
+    }
 }
 
 } // namespace corvelane

@@ -17,6 +17,7 @@ public:
 private:
     void loadUsers();
     void openScreen(const QString& entryPoint);
+    void openConversionTool();
 
     QString m_home;
     ScreenLauncher& m_launcher;

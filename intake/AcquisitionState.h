@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvelane {
 
 class ImportConsole;
 class Interaction;
 class PostcodeTable;
+class SenderRegistry;
 class TDataModuleCorvelane;
 namespace fb {
 class Attachment;
@@ -57,6 +59,16 @@ struct AcquisitionState {
     // The analysis' transaction on the main archive: the writing stage goes on using it.
     fb::Transaction* transaction = nullptr;
     PostcodeTable* postcodes = nullptr; // CAP_PROVINCE of the dispenser archive
+
+    // Senders (sender handling mode, DepositorSettings::modoGestioneMittente).
+    SenderRegistry* senderRegistry = nullptr; // prepared for modes 1, 3 and 4; null otherwise
+    struct SenderToCode {
+        QString code; // SENDER_CODE [106]
+        QString name; // SENDER [50] of the first line with that code
+    };
+    // Mode 4: the sender codes the registry does not know yet, in the order found; the
+    // writing stage codes them after the commit.
+    std::vector<SenderToCode> sendersToCode;
 };
 
 // The stage after the user confirmed "Acquisire il file?": it writes the file's shipments,

@@ -1,11 +1,42 @@
 #include "intake/IntakeAcquisitionRunner.h"
 
 #include "frame/console/ImportConsole.h"
+#include "intake/HandPickedAcquisition.h"
+#include "intake/InteractionPreLoadPresenter.h"
 #include "intake/ProvinceRegularisation.h"
+#include "intake/SenderRegistry.h"
+#include "intake/ShipmentFileConverter.h"
 
 namespace corvelane {
 
-void IntakeAcquisitionRunner::runHandPicked(ImportConsole&) {}
+IntakeAcquisitionRunner::IntakeAcquisitionRunner() = default;
+
+IntakeAcquisitionRunner::IntakeAcquisitionRunner(std::unique_ptr<PreLoadPresenter> presenter)
+    : m_presenter(std::move(presenter)) {}
+
+IntakeAcquisitionRunner::~IntakeAcquisitionRunner() = default;
+
+void IntakeAcquisitionRunner::setPreLoadPresenter(std::unique_ptr<PreLoadPresenter> presenter) {
+    m_presenter = std::move(presenter);
+}
+
+void IntakeAcquisitionRunner::setConverter(std::unique_ptr<ShipmentFileConverter> converter) {
+    m_converter = std::move(converter);
+}
+
+void IntakeAcquisitionRunner::setSenderRegistry(std::unique_ptr<SenderRegistry> senders) {
+    m_senders = std::move(senders);
+}
+
+void IntakeAcquisitionRunner::setWritingStage(std::unique_ptr<WritingStage> writing) {
+    m_writing = std::move(writing);
+}
+
+void IntakeAcquisitionRunner::runHandPicked(ImportConsole& console) {
+    InteractionPreLoadPresenter plain(console.interaction());
+    PreLoadPresenter& presenter = m_presenter ? *m_presenter : plain;
+    HandPickedAcquisition(console, presenter, m_converter.get(), m_senders.get(), m_writing.get()).run();
+}
 
 void IntakeAcquisitionRunner::runReplicaGenerated(ImportConsole&) {}
 

@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/SpreadsheetToCsv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -152,8 +153,13 @@ QStringList ShipmentInputPreparation::temporaryFiles() const {
     QStringList files;
     if (!m_createdBesideWorkbook.isEmpty())
         files << m_createdBesideWorkbook;
-    if (m_folder)
-        files << m_folder->path();
+    if (m_folder) {
+        // The files themselves, so that whoever deletes them by name removes them all; the
+        // folder goes with this object.
+        QDirIterator entries(m_folder->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            files << entries.next();
+    }
     return files;
 }
 

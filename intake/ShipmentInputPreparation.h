@@ -52,7 +52,7 @@ public:
 
     // Deletes the files this run created.
     void cleanUp();
-    // The files this run created, for the record.
+    // The files this run created (the private folder they are in goes with this object).
     QStringList temporaryFiles() const;
 
 private:

@@ -20,7 +20,7 @@ QStringList scriptFiles(SchemaKind kind) {
     switch (kind) {
     case SchemaKind::MainArchive:
         return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql"),
-                QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql")};
+                QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql"), QStringLiteral("acquisition.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

@@ -1,11 +1,14 @@
 #include "frame/console/ImportFileForm.h"
 
+#include "export/ScriptShipmentFileConverter.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/IntakeAcquisitionRunner.h"
+#include "intake/ShipmentFields.h"
+#include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
 
 #include <QButtonGroup>
@@ -95,7 +98,12 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* 
         m_ui = m_ownInteraction.get();
     }
     m_console = std::make_unique<ImportConsole>(dataModule, *m_ui);
-    m_console->setAcquisitionRunner(std::make_unique<IntakeAcquisitionRunner>());
+    // The pre-load shows its own window; a console that talks to the user through an
+    // Interaction of its own shows the pre-load's outcome through it as well.
+    auto runner =
+        std::make_unique<IntakeAcquisitionRunner>(ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this));
+    runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(m_ui));
+    m_console->setAcquisitionRunner(std::move(runner));
     m_console->setClipboard([](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
@@ -150,6 +158,7 @@ QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
     QPushButton* format =
         button(QStringLiteral("Import_Corvelane_ButtonHelpTracciato"), QStringLiteral("?"), page);
     format->setFixedWidth(28);
+    connect(format, &QPushButton::clicked, this, &TImportFileForm::showFileFormat);
     fileRow->addWidget(format);
     m_fileField = new QLineEdit(page);
     m_fileField->setObjectName(QStringLiteral("Import_Corvelane_EditFile"));
@@ -400,6 +409,12 @@ QWidget* TImportFileForm::buildHelpPage() {
     bottom->addWidget(close);
     layout->addLayout(bottom);
     return page;
+}
+
+void TImportFileForm::showFileFormat() {
+    m_helpMemo->clear();
+    m_helpMemo->setPlainText(ShipmentFields::helpPage().join(QLatin1Char('\n')));
+    m_pages->setCurrentIndex(m_pages->indexOf(m_helpMemo->parentWidget()));
 }
 
 void TImportFileForm::bindConsole() {

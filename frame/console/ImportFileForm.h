@@ -49,6 +49,8 @@ private:
     QLineEdit* fileNumberField(const QString& name, QWidget* parent);
     QCheckBox* optionBox(const QString& name, const QString& caption, QWidget* parent);
     void bindConsole();
+    // "?" of the Corvelane section: the shipment file's fields on the Help page.
+    void showFileFormat();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);

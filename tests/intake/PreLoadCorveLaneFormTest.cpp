@@ -3,15 +3,18 @@
 #include "frame/Formats.h"
 #include "frame/TabX.h"
 #include "intake/ShipmentFields.h"
+#include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Attachment.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +99,38 @@ TEST_F(PreLoadFormTest, FailedPreLoadOffersOnlyChiudi) {
     close->click();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(form.preLoad().session(), 0);
+}
+
+// The presenter the console screen uses: the window, shown modally, answered by its buttons.
+TEST_F(PreLoadFormTest, QtPresenterReportsTheButtonPressed) {
+    // The pre-load runs before the window is shown and lets events through as it goes: the
+    // button is pressed once the window is up.
+    const auto press = [](const char* button) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, button] {
+            auto* window = qobject_cast<TPreLoadCorveLaneForm*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            window->findChild<QPushButton*>(QLatin1String(button))->click();
+        });
+        timer->start(0);
+    };
+    QtPreLoadPresenter presenter(nullptr);
+    const QString file = installation.home() + QStringLiteral("spedizioni.csv");
+
+    press("ButtonSi");
+    auto result = presenter.present(dataModule, *dispenser, writeInput(file, {"10"}));
+    EXPECT_EQ(result.outcome, PreLoadPresenter::Result::Outcome::Accepted);
+    EXPECT_TRUE(QFile::exists(result.integratedFile));
+
+    press("ButtonNo");
+    result = presenter.present(dataModule, *dispenser, writeInput(file, {"11"}));
+    EXPECT_EQ(result.outcome, PreLoadPresenter::Result::Outcome::Declined);
+    EXPECT_GT(result.session, 0);
+
+    press("ButtonChiudi");
+    result = presenter.present(dataModule, *dispenser, writeInput(file, {"12", ""}));
+    EXPECT_EQ(result.outcome, PreLoadPresenter::Result::Outcome::Failed);
 }

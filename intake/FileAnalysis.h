@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvelane {
+
+struct AcquisitionState;
+class SenderRegistry;
+
+// The analysis of an integrated shipment file before it is acquired: the checks over the
+// whole file that either pass or forbid the acquisition. Every finding is one line of the
+// summary memo (cleared first); the checks run in a fixed order and the analysis stops after
+// the first check that blocks, once that check has examined all of its values.
+//
+// In order: the File Number (present, one per file, not acquired yet); the Shipment No
+// checks (valid and new numbers, missing barcodes, one consignee per shipment); the Extra
+// Ref. Ord. checks; postcodes and provinces against CAP_PROVINCE; RS [29] per shipment; the
+// quantity check; the post-2020 consolidation; the consignee code check; the delivery-note
+// (ALBARAN) checks; the sender checks. Which run depends on the depositor's settings and the
+// options of the acquisition, all read from the state.
+//
+// The main-archive queries run in the state's transaction, which the writing stage goes on
+// using; nothing is written.
+class FileAnalysis {
+public:
+    // `senders` is needed only for depositors in sender mode 3 or 4 (the preparation stops
+    // those without one).
+    FileAnalysis(AcquisitionState& state, SenderRegistry* senders);
+    ~FileAnalysis();
+
+    // True when the file may be acquired. Sets the state's File Number as the file gives it
+    // (CORVELANE_NAME holds it with each apostrophe as "´", and is looked up so), the
+    // console's last File Number, the missing-barcode mark, the post-2020 figures and the
+    // senders to code. Database errors propagate.
+    bool run();
+
+private:
+    struct Survey;
+    bool survey();
+    bool checkFileNumber();
+    bool checkShipmentNumbers();
+    bool checkExtraRefOrd();
+    bool checkPostcodes();
+    bool checkRs();
+    bool checkQuantities();
+    bool checkPost2020();
+    bool checkConsigneeCodes();
+    bool checkDeliveryNotes();
+    bool checkSenders();
+    void memo(const QString& line);
+
+    AcquisitionState& m_state;
+    SenderRegistry* m_senders;
+    std::unique_ptr<Survey> m_survey;
+};
+
+} // namespace corvelane
