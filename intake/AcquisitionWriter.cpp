@@ -9,6 +9,7 @@
 #include "intake/PreLoadCorveLane.h"
 #include "intake/ReplicaTransferMarking.h"
 #include "intake/SenderCoding.h"
+#include "intake/SenderRegistry.h"
 #include "intake/ShipmentWriting.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -129,15 +130,24 @@ void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& 
 }
 
 void AcquisitionWriter::codeSenders(AcquisitionState& state) {
+    if (SenderRegistry::mode(state.depositor.modoGestioneMittente) != kSenderCodingMode ||
+        state.sendersToCode.empty())
+        return;
     if (m_senders) {
         m_senders->codeNewSenders(state, *state.ui);
         return;
     }
-    state.ui->memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente "
-                                  "\"Riconoscimento/creazione con Sender Code\")"));
-    state.ui->memo(
-        QStringLiteral("Codifica soggetti non configurata in questa installazione: nessun soggetto "
-                       "codificato"));
+    // Without the coding service no sender is coded: each is reported as not coded.
+    Interaction& ui = *state.ui;
+    ui.memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente \"%1\")")
+                .arg(SenderRegistry::modeName(kSenderCodingMode)));
+    ui.memo(QStringLiteral("Codifica soggetti non configurata in questa installazione"));
+    for (const AcquisitionState::SenderToCode& sender : state.sendersToCode)
+        ui.memo(QStringLiteral("Fallita codifica soggetto SENDER_CODE [106] \"%1\", SENDER [50] \"%2\"")
+                    .arg(sender.code, sender.name));
+    ui.memo(QStringLiteral("Totale soggetti codificati: 0"));
+    ui.memo(QStringLiteral("Totale codifiche soggetti fallite: %1")
+                .arg(Formats::count(qint64(state.sendersToCode.size()))));
 }
 
 void AcquisitionWriter::registerPallets(AcquisitionState& state, const QString& fileNumber) {

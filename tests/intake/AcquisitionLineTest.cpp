@@ -30,7 +30,7 @@ Read readLine(const Fields& fields, const LineRules& rules) {
     const QString path = folder.file(QStringLiteral("file.csv"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write("heading\r\n" + test::shipmentLine(fields) + "\r\n");
+    file.write("heading\r\n" + test::shipmentFileLine(fields) + "\r\n");
     file.close();
     ShipmentFileReader reader(path);
     EXPECT_TRUE(reader.open(true));

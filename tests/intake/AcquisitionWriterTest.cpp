@@ -18,7 +18,7 @@
 
 using namespace corvelane;
 using test::Fields;
-using test::shipmentLine;
+using test::shipmentFileLine;
 
 namespace {
 
@@ -41,7 +41,7 @@ QByteArray carton(int shipment, const QString& barcode, const QString& quantity,
                   {82, QString::number(900 + shipment)}};
     for (const auto& [position, value] : extra)
         fields[position] = value;
-    return shipmentLine(fields);
+    return shipmentFileLine(fields);
 }
 
 QStringList summary(qint64 created, qint64 failed, qint64 cartons, qint64 cartonsFailed,
@@ -499,10 +499,11 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
          true,
          1,
          4,
-         {"Inizio codifica soggetti (depositante con Modalità gestione Mittente \"Riconoscimento/creazione "
-          "con "
+         {"Inizio codifica soggetti (depositante con Modalità gestione Mittente \"Riconoscimento/creazione con "
           "Sender Code\")",
-          "Codifica soggetti non configurata in questa installazione: nessun soggetto codificato"},
+          "Codifica soggetti non configurata in questa installazione",
+          "Fallita codifica soggetto SENDER_CODE [106] \"S-1\", SENDER [50] \"Mittente Uno\"",
+          "Totale soggetti codificati: 0", "Totale codifiche soggetti fallite: 1"},
          {},
          {}},
     };
@@ -512,6 +513,7 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
         f.setGlobal(QString::fromLatin1(c.replicaKey), QStringLiteral("1"));
         f.state.workType = c.workType;
         f.state.depositor.modoGestioneMittente = c.senderMode;
+        f.state.sendersToCode = {{QStringLiteral("S-1"), QStringLiteral("Mittente Uno")}};
         const Fields onPallet{{93, QStringLiteral("PLT-1")},
                               {94, QStringLiteral("120")},
                               {95, QStringLiteral("80")},

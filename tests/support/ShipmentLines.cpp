@@ -6,7 +6,7 @@
 
 namespace corvelane::test {
 
-QByteArray shipmentLine(const Fields& fields) {
+QByteArray shipmentFileLine(const Fields& fields) {
     QString line;
     for (int position = 1; position <= 134; ++position) {
         const auto field = fields.find(position);
