@@ -85,6 +85,7 @@ void AcquisitionLine::read(const ShipmentFileReader& reader, const Memo& memo) {
     m_row = reader.row();
     m_provinceFilled = false;
     m_addressErrors.clear();
+    m_resaErrors.clear();
     m_collectionType.reset();
     const bool checksDisabled = m_rules.importChecksDisabled;
 
@@ -130,6 +131,13 @@ void AcquisitionLine::read(const ShipmentFileReader& reader, const Memo& memo) {
 
     fillProvince();
     checkAddress();
+    // The delivery terms' findings follow the address's.
+    if (!m_resaErrors.isEmpty()) {
+        QStringList errors = m_resaErrors;
+        if (!m_addressErrors.isEmpty())
+            errors.prepend(m_addressErrors);
+        m_addressErrors = errors.join(QLatin1Char('\r'));
+    }
 
     if (m_rules.depositor && m_rules.depositor->fullConsigneeCode() && text(CustDeliveryCodeFull).isEmpty())
         m_values[CustDeliveryCodeFull] = textValue(fourCharacters(text(CustNameCode)) +
@@ -211,9 +219,7 @@ void AcquisitionLine::checkResa(const Memo& memo) {
     if (!m_rules.depositor || m_rules.depositor->regoleResaOrbitransit != QLatin1String("1"))
         return;
     const QString resa = text(Resa);
-    const auto add = [this](const QString& error) {
-        m_addressErrors = m_addressErrors.isEmpty() ? error : m_addressErrors + QLatin1Char('\r') + error;
-    };
+    const auto add = [this](const QString& error) { m_resaErrors << error; };
     if (resa == QLatin1String("I") || resa == QLatin1String("Z")) {
         memo(QStringLiteral("Riga %1: valore \"%2\" (RESA [89]) non ammesso per Replica")
                  .arg(Formats::count(m_row), resa));

@@ -4,6 +4,7 @@
 #include "intake/ShipmentValue.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -106,6 +107,7 @@ private:
     bool m_provinceFilled = false;
     std::optional<QString> m_collectionType;
     QString m_addressErrors;
+    QStringList m_resaErrors;
 };
 
 } // namespace corvelane

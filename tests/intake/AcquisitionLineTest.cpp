@@ -153,12 +153,20 @@ TEST(AcquisitionLine, ConsigneeCodesDeliveryTermsAndFlags) {
          {"Riga 2: valore \"X\" (RESA [89]) non riconosciuto per Replica"},
          0},
         {"terms accepted", {{89, "D"}}, false, "1", true, "", "", {}, 0},
+        // An address error of a checked depositor comes first.
+        {"address and terms", {{89, "Z"}, {16, "IT"}}, false, "1+exit", true, "",
+         "Cap mancante\rResa Z non ammessa", {"Riga 2: valore \"Z\" (RESA [89]) non ammesso per Replica"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DepositorSettings depositor;
         depositor.codiceDestinatarioFull = c.fullCode ? 1 : 0;
-        depositor.regoleResaOrbitransit = QString::fromLatin1(c.resaRules);
+        QString resaRules = QString::fromLatin1(c.resaRules);
+        if (resaRules.endsWith(QLatin1String("+exit"))) {
+            depositor.abilitaControlliExit = 1;
+            resaRules.chop(5);
+        }
+        depositor.regoleResaOrbitransit = resaRules;
         LineRules rules;
         rules.depositor = &depositor;
         rules.addressErrorsNonBlocking = c.nonBlocking;
