@@ -22,16 +22,23 @@ void CommandLineInteraction::printErr(const QString& text) {
 void CommandLineInteraction::message(MessageKind kind, const QString& text) {
     if (kind == MessageKind::Error)
         m_errorShown = true;
+    m_shown << text;
     printErr(text);
 }
 
 bool CommandLineInteraction::ask(const QString& question, MessageKind) {
     printErr(question);
-    printErr(m_yes ? QStringLiteral("-> Si (--yes)") : QStringLiteral("-> No (per rispondere Si usare --yes)"));
+    printErr(m_yes ? QStringLiteral("-> Si (--yes)")
+                   : QStringLiteral("-> No (per rispondere Si usare --yes)"));
     return m_yes;
 }
 
 std::optional<QString> CommandLineInteraction::chooseFile(const FileRequest& request) {
+    if (m_fileToChoose) {
+        const QString path = *m_fileToChoose;
+        m_fileToChoose.reset();
+        return path;
+    }
     printErr(request.title + QStringLiteral(": nessun file scelto (riga di comando)"));
     return std::nullopt;
 }
@@ -42,7 +49,8 @@ bool CommandLineInteraction::review(const QString& title, const QStringList& rev
         printErr(line);
     if (!askYesNo)
         return false;
-    printErr(m_yes ? QStringLiteral("-> Si (--yes)") : QStringLiteral("-> No (per rispondere Si usare --yes)"));
+    printErr(m_yes ? QStringLiteral("-> Si (--yes)")
+                   : QStringLiteral("-> No (per rispondere Si usare --yes)"));
     return m_yes;
 }
 

@@ -2,7 +2,10 @@
 
 #include "frame/Interaction.h"
 
+#include <QStringList>
+
 #include <cstdio>
+#include <optional>
 
 namespace corvelane {
 
@@ -19,13 +22,18 @@ public:
     bool ask(const QString& question, MessageKind kind) override;
     std::optional<QString> chooseFile(const FileRequest& request) override;
     bool review(const QString& title, const QStringList& lines, bool askYesNo) override;
-    std::optional<QStringList> askFields(const QString& title, const QString& text, const QStringList& labels) override;
+    std::optional<QStringList> askFields(const QString& title, const QString& text,
+                                         const QStringList& labels) override;
     void memo(const QString& line) override;
     void clearMemo() override {}
     void progress(int) override {}
 
     // True when any error box was shown.
     bool errorShown() const { return m_errorShown; }
+    // Whether a message box with exactly this text was shown.
+    bool shown(const QString& text) const { return m_shown.contains(text); }
+    // The file the next file dialog "chooses": the file given on the command line.
+    void setFileToChoose(const QString& path) { m_fileToChoose = path; }
 
 private:
     void printErr(const QString& text);
@@ -34,6 +42,8 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     bool m_errorShown = false;
+    QStringList m_shown;
+    std::optional<QString> m_fileToChoose;
 };
 
 } // namespace corvelane

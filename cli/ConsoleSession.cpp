@@ -5,6 +5,7 @@
 #include "frame/DataModule.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
+#include "intake/AcquisitionWriter.h"
 #include "intake/IntakeAcquisitionRunner.h"
 
 namespace corvelane {
@@ -15,6 +16,7 @@ ConsoleSession::ConsoleSession(Interaction& ui, int userNumber)
       m_console(std::make_unique<ImportConsole>(*m_dataModule, ui)) {
     auto runner = std::make_unique<IntakeAcquisitionRunner>();
     runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(&ui));
+    runner->setWritingStage(std::make_unique<AcquisitionWriter>());
     m_console->setAcquisitionRunner(std::move(runner));
     if (ready())
         m_console->start();

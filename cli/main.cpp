@@ -10,9 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 using namespace corvelane;
 
@@ -26,7 +28,13 @@ const char* kUsage =
     "Usage: corvelane [--home DIR] [--user N] COMMAND [options]\n"
     "\n"
     "Commands:\n"
-    "  init-demo      create (or bring up to date) the demo installation in the home folder\n"
+    "  init-demo      create (or bring up to date) the demo installation in the home folder, the same\n"
+    "                 installation as the host program's --demo\n"
+    "  acquire [--yes] [--excel] [--skip-first-line | --no-skip-first-line] FILE\n"
+    "                 acquire a shipment file as the import console's \"Acquisisci\" does (needs --user);\n"
+    "                 without --yes every question is answered No; --excel reads an .xls, .xlsx or .ods\n"
+    "                 workbook; the skip options override the user's \"Salta prima riga\" for this run\n"
+    "                 only. Exit status 0 when the file was acquired\n"
     "  cancel [--yes] FILE_NUMBER\n"
     "                 cancel the acquisition of a file: its shipments, cartons, orders, snapshots,\n"
     "                 contacts, the customers no other file uses and its pallets (needs --user;\n"
@@ -134,6 +142,55 @@ int cancel(const Arguments& args) {
     return kError;
 }
 
+int acquire(const Arguments& args) {
+    bool yes = false, excel = false, positionalOnly = false;
+    std::optional<bool> skipFirstLine;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (positionalOnly || !arg.startsWith(QLatin1String("--"))) {
+            positional << arg;
+        } else if (arg == QLatin1String("--")) {
+            positionalOnly = true;
+        } else if (arg == QLatin1String("--yes")) {
+            yes = true;
+        } else if (arg == QLatin1String("--excel")) {
+            excel = true;
+        } else if (arg == QLatin1String("--skip-first-line") ||
+                   arg == QLatin1String("--no-skip-first-line")) {
+            const bool skip = arg == QLatin1String("--skip-first-line");
+            if (skipFirstLine && *skipFirstLine != skip) {
+                std::fprintf(stderr, "--skip-first-line and --no-skip-first-line exclude each other\n%s",
+                             kUsage);
+                return kError;
+            }
+            skipFirstLine = skip;
+        } else {
+            std::fprintf(stderr, "Unknown option for acquire: %s\n%s", qPrintable(arg), kUsage);
+            return kError;
+        }
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "acquire needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    ConsoleSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    ImportConsole& console = session.console();
+    console.setFileType(excel ? ImportConsole::FileType::Excel : ImportConsole::FileType::Csv);
+    // The session never stores the console's options: the override lasts for this run.
+    if (skipFirstLine)
+        console.setOption(ImportConsole::Option::SaltaPrimaRiga, *skipFirstLine);
+    // The file is picked as the user picks it with "File", then "Acquisisci".
+    ui.setFileToChoose(QFileInfo(positional[0]).absoluteFilePath());
+    console.chooseFile();
+    console.acquire();
+    if (ui.shown(QStringLiteral("Acquisizione completata")))
+        return kDone;
+    return ui.errorShown() ? kError : kRefused;
+}
+
 int regulariseProvinces(const Arguments& args) {
     if (!args.rest.isEmpty()) {
         std::fprintf(stderr, "regularise-provinces takes no arguments\n%s", kUsage);
@@ -172,6 +229,8 @@ int main(int argc, char* argv[]) {
 
     if (args.command == QLatin1String("init-demo"))
         return initDemo(home);
+    if (args.command == QLatin1String("acquire"))
+        return needsUser(args) ? acquire(args) : kError;
     if (args.command == QLatin1String("cancel"))
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))

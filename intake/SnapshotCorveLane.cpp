@@ -1,6 +1,7 @@
 #include "intake/SnapshotCorveLane.h"
 
 #include "frame/DbHelpers.h"
+#include "frame/GeneratorSource.h"
 #include "frame/TableDefinition.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/Statement.h"
@@ -90,7 +91,9 @@ void TSnapshotCorveLaneComponent::prepareDetail() {
 void TSnapshotCorveLaneComponent::Snapshot(qint64 shipmentId, SnapshotKind kind) {
     // Drawn in a transaction of its own: the number is used up even when the caller's
     // unit of work is rolled back.
-    const qint64 number = generatorValueWithStep(m_database, QStringLiteral("ID_SNAPSHOT_COUNTER"), 1);
+    const qint64 number = m_numbers
+                              ? m_numbers->next(QStringLiteral("ID_SNAPSHOT_COUNTER"))
+                              : generatorValueWithStep(m_database, QStringLiteral("ID_SNAPSHOT_COUNTER"), 1);
     const QDateTime at = m_currentTime ? m_clock.now() : m_timestamp;
 
     try {

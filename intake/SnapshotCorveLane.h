@@ -10,6 +10,7 @@
 
 namespace corvelane {
 
+class GeneratorSource;
 namespace fb {
 class Attachment;
 class Statement;
@@ -47,6 +48,9 @@ public:
     void setCurrentTime(bool flag) { m_currentTime = flag; }
     void setTimestamp(const QDateTime& timestamp) { m_timestamp = timestamp; }
     void setUser(int userNumber) { m_user = userNumber; }
+    // A run that takes many snapshots draws their numbers from its own generator source
+    // (still outside the caller's transaction) instead of a transaction per number.
+    void setNumberSource(GeneratorSource* source) { m_numbers = source; }
 
     // Copies the shipment with this ID and its cartons. Raises with "Errore durante lo
     // snapshot (master)" or "(detail)", a line break and the database's message.
@@ -73,6 +77,7 @@ private:
     bool m_currentTime = false;
     QDateTime m_timestamp;
     int m_user = 0;
+    GeneratorSource* m_numbers = nullptr;
     qint64 m_lastSnapshot = 0;
     std::unique_ptr<fb::Statement> m_master;
     std::unique_ptr<fb::Statement> m_detail;

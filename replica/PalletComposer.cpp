@@ -155,9 +155,13 @@ void TPalletComposer::prepareWriting() {
         "LUPLT, LAPLT, HPLT, VOLPLT, PESOPLT, TOTVOLPLT, TOTPESOPLT, OPERATORE) VALUES (:ID, :LINEA, "
         ":DEPOSITANTE, :SHIPMENTNUMBER, :CRTONPLT, :SEGNAPALLETKTW, :IDPLT, :LUPLT, :LAPLT, :HPLT, :VOLPLT, "
         ":PESOPLT, :TOTVOLPLT, :TOTPESOPLT, :OPERATORE)");
+    // A row's sequence number is drawn by its insert: a generator gives no value back
+    // whichever transaction draws it, and a file's pallets may hold hundreds of thousands of
+    // cartons.
     m_insertRow = std::make_unique<fb::Statement>(
-        *m_settings.writeTransaction, "INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA) "
-                                      "VALUES (:ID_PALLET, :CODICEKTW_CRT, :ID_SEQUENZA)");
+        *m_settings.writeTransaction,
+        "INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA) "
+        "VALUES (:ID_PALLET, :CODICEKTW_CRT, GEN_ID(PALLET_R_ID_SEQUENZA, 1)) RETURNING ID_SEQUENZA");
 }
 
 QString TPalletComposer::nextValue(const QString& generator) {
@@ -194,11 +198,10 @@ void TPalletComposer::writePallet(TPalletData& pallet) {
 
     for (TPalletRDBData& row : pallet.rows) {
         row.idPallet = header.id;
-        row.idSequenza = nextValue(QStringLiteral("PALLET_R_ID_SEQUENZA")).toLongLong();
-        m_insertRow->set("ID_PALLET", row.idPallet)
-            .set("CODICEKTW_CRT", nullIfEmpty(row.codiceKtwCrt))
-            .set("ID_SEQUENZA", row.idSequenza);
+        m_insertRow->set("ID_PALLET", row.idPallet).set("CODICEKTW_CRT", nullIfEmpty(row.codiceKtwCrt));
         m_insertRow->execute();
+        m_insertRow->fetch();
+        row.idSequenza = m_insertRow->integer(0);
     }
 }
 

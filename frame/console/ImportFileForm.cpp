@@ -6,6 +6,7 @@
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "intake/AcquisitionCancellation.h"
+#include "intake/AcquisitionWriter.h"
 #include "intake/IntakeAcquisitionRunner.h"
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
@@ -103,6 +104,7 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* 
     auto runner =
         std::make_unique<IntakeAcquisitionRunner>(ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this));
     runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(m_ui));
+    runner->setWritingStage(std::make_unique<AcquisitionWriter>());
     m_console->setAcquisitionRunner(std::move(runner));
     m_console->setClipboard([](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())

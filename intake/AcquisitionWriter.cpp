@@ -1,0 +1,187 @@
+#include "intake/AcquisitionWriter.h"
+
+#include "frame/console/ImportConsole.h"
+#include "frame/DataModule.h"
+#include "frame/DbHelpers.h"
+#include "frame/Formats.h"
+#include "frame/Interaction.h"
+#include "frame/TabX.h"
+#include "intake/PreLoadCorveLane.h"
+#include "intake/ReplicaTransferMarking.h"
+#include "intake/SenderCoding.h"
+#include "intake/SenderRegistry.h"
+#include "intake/ShipmentWriting.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "replica/PalletRegistration.h"
+
+#include <QFile>
+
+namespace corvelane {
+
+namespace {
+
+// The sender mode whose new senders are coded after the acquisition.
+constexpr int kSenderCodingMode = 4;
+
+} // namespace
+
+AcquisitionWriter::AcquisitionWriter() = default;
+AcquisitionWriter::~AcquisitionWriter() = default;
+
+void AcquisitionWriter::setReplicaTransferMarking(std::unique_ptr<ReplicaTransferMarking> marking) {
+    m_replica = std::move(marking);
+}
+
+void AcquisitionWriter::setSenderCoding(std::unique_ptr<SenderCoding> coding) {
+    m_senders = std::move(coding);
+}
+
+bool AcquisitionWriter::write(AcquisitionState& state) {
+    Interaction& ui = *state.ui;
+    TTabXForm& tabx = state.dataModule->context();
+    m_summary = {};
+
+    ShipmentWriting::Options options;
+    options.clientPerShipment =
+        tabx.ValoreTabX(QStringLiteral("ForzaCreazioneCliOgniSpediz"), false) == QLatin1String("1");
+    options.startedAt = state.dataModule->clock().now();
+    options.beforeLine = m_beforeLine;
+    // The settings form writes the key with this spelling.
+    const bool markReplica =
+        tabx.ValoreTabX(QStringLiteral("AggiornaReplicaImportCorvelane"), false) == QLatin1String("1");
+
+    QString fileNumber;
+    QString failure;
+    {
+        ShipmentWriting writing(state, options);
+        try {
+            writing.run();
+            // Every row of the file that went in becomes permanent at once.
+            state.transaction->commitRetaining();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QStringLiteral("Errore interno durante l'acquisizione del file");
+        }
+        fileNumber = writing.lastFileNumber();
+        m_summary = writing.summary();
+        if (!failure.isEmpty()) {
+            try {
+                state.transaction->rollbackRetaining();
+            } catch (const std::exception&) {
+                // The transaction is gone with the connection: nothing of it was kept.
+            }
+        }
+    }
+    if (state.console && !fileNumber.isEmpty())
+        state.console->setLastFileNumber(fileNumber);
+
+    if (!failure.isEmpty()) {
+        // The identifiers handed out for the file were never used.
+        if (state.dispenser && state.session != 0)
+            PreLoadCorveLane::markSessionError(*state.dispenser, state.session, ui);
+        cleanUp(state);
+        ui.error(failure);
+        return false;
+    }
+
+    if (markReplica && m_summary.ordersAdded)
+        markReplicaRows(state, fileNumber);
+    if (state.depositor.modoGestioneMittente == kSenderCodingMode)
+        codeSenders(state);
+    if (state.workType == 0)
+        registerPallets(state, fileNumber);
+
+    cleanUp(state);
+    ui.message(m_summary.hasFailures() ? MessageKind::Warning : MessageKind::Information,
+               QStringLiteral("Acquisizione completata"));
+    return true;
+}
+
+void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& fileNumber) {
+    Interaction& ui = *state.ui;
+    QStringList values;
+    try {
+        fb::Statement info(*state.transaction, "SELECT DISTINCT INFO3M FROM CORVELANE WHERE CORVELANE_NAME = "
+                                               ":CORVELANE_NAME AND INFO3M IS NOT NULL ORDER BY 1");
+        info.set("CORVELANE_NAME", fileNumber);
+        info.execute();
+        while (info.fetch())
+            values << info.text(0);
+    } catch (const std::exception& error) {
+        ui.memo(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (values.isEmpty()) {
+        ui.memo(QStringLiteral("Replica nessun record trovato da aggiornare"));
+        return;
+    }
+    try {
+        if (!m_replica)
+            throw std::runtime_error("Collegamento a Replica non configurato in questa installazione");
+        m_replica->markTransferred(values);
+    } catch (const std::exception& error) {
+        ui.error(QStringLiteral("Impossibile stabilire la connessione a Replica:\r") +
+                 QString::fromUtf8(error.what()));
+        return;
+    }
+    ui.memo(QStringLiteral("Aggiornato Replica: ") + values.join(QLatin1Char(',')));
+}
+
+void AcquisitionWriter::codeSenders(AcquisitionState& state) {
+    if (SenderRegistry::mode(state.depositor.modoGestioneMittente) != kSenderCodingMode ||
+        state.sendersToCode.empty())
+        return;
+    if (m_senders) {
+        m_senders->codeNewSenders(state, *state.ui);
+        return;
+    }
+    // Without the coding service no sender is coded: each is reported as not coded.
+    Interaction& ui = *state.ui;
+    ui.memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente \"%1\")")
+                .arg(SenderRegistry::modeName(kSenderCodingMode)));
+    ui.memo(QStringLiteral("Codifica soggetti non configurata in questa installazione"));
+    for (const AcquisitionState::SenderToCode& sender : state.sendersToCode)
+        ui.memo(QStringLiteral("Fallita codifica soggetto SENDER_CODE [106] \"%1\", SENDER [50] \"%2\"")
+                    .arg(sender.code, sender.name));
+    ui.memo(QStringLiteral("Totale soggetti codificati: 0"));
+    ui.memo(QStringLiteral("Totale codifiche soggetti fallite: %1")
+                .arg(Formats::count(qint64(state.sendersToCode.size()))));
+}
+
+void AcquisitionWriter::registerPallets(AcquisitionState& state, const QString& fileNumber) {
+    TTabXForm& tabx = state.dataModule->context();
+    if (!state.dispenser || !state.dispenser->isConnected()) {
+        state.ui->memo(QString());
+        state.ui->memo(QStringLiteral("Verifica dati pallet"));
+        state.ui->memo(QStringLiteral("Registrazione pallet fallita:"));
+        state.ui->memo(QStringLiteral("Archivio dispenser non collegato"));
+        return;
+    }
+    TPalletImporter::Settings settings;
+    settings.company = tabx.GetNomeDitta();
+    settings.depositor = state.depositor.code;
+    settings.cartonMarkPrefix = state.depositor.cartonSign;
+    settings.userNumber = tabx.GetNumUser();
+    settings.mainArchive = &tabx.IBDatabase1();
+    settings.dispenserArchive = state.dispenser;
+    settings.barcodeSource = int(
+        Formats::toInteger(tabx.ValoreTabX(QStringLiteral("SorgenteBarcode"), false).trimmed()).value_or(0));
+    registerFilePallets(*state.ui, settings, fileNumber);
+}
+
+// The temporary files go, and "Salta prima riga" is back as the user left it.
+void AcquisitionWriter::cleanUp(AcquisitionState& state) {
+    if (state.console) {
+        state.console->deleteTemporaryFiles(state.temporaryFiles);
+        state.console->setOption(ImportConsole::Option::SaltaPrimaRiga, state.skipFirstLineAtStart);
+    } else {
+        for (const QString& name : state.temporaryFiles)
+            if (!name.isEmpty())
+                QFile::remove(name);
+    }
+    state.ui->progress(-1);
+}
+
+} // namespace corvelane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "intake/AcquisitionState.h"
+#include "intake/AcquisitionSummary.h"
+
+#include <functional>
+#include <memory>
+
+namespace corvelane {
+
+class ReplicaTransferMarking;
+class SenderCoding;
+
+// The writing stage of a shipment file acquisition, after the user confirmed "Acquisire il
+// file?": the file's shipments, cartons, clients, contacts, snapshots and orders go into the
+// main archive in the analysis' transaction, committed once; then the Replica rows are
+// marked, new senders coded and the client's pallets registered (each reported, none
+// undoing the acquisition); then the clean-up and "Acquisizione completata".
+//
+// When an error escapes the per-shipment handling nothing of the file is kept: the
+// transaction is rolled back, the pre-load session is marked 'ERRORE' and the error shown.
+class AcquisitionWriter : public WritingStage {
+public:
+    AcquisitionWriter();
+    ~AcquisitionWriter() override;
+
+    // The steps after the commit that live elsewhere. Without them the writer says that they
+    // are not configured.
+    void setReplicaTransferMarking(std::unique_ptr<ReplicaTransferMarking> marking);
+    void setSenderCoding(std::unique_ptr<SenderCoding> coding);
+    // Called before each line is written, outside the handling of the line's own failures.
+    void setBeforeLine(std::function<void(qint64 row)> beforeLine) { m_beforeLine = std::move(beforeLine); }
+
+    bool write(AcquisitionState& state) override;
+
+    // The totals of the last write.
+    const AcquisitionSummary& summary() const { return m_summary; }
+
+private:
+    void markReplicaRows(AcquisitionState& state, const QString& fileNumber);
+    void codeSenders(AcquisitionState& state);
+    void registerPallets(AcquisitionState& state, const QString& fileNumber);
+    static void cleanUp(AcquisitionState& state);
+
+    std::unique_ptr<ReplicaTransferMarking> m_replica;
+    std::unique_ptr<SenderCoding> m_senders;
+    std::function<void(qint64)> m_beforeLine;
+    AcquisitionSummary m_summary;
+};
+
+} // namespace corvelane

@@ -1,0 +1,386 @@
+#include "frame/console/ImportConsole.h"
+#include "frame/console/ImportFileForm.h"
+#include "frame/DataModule.h"
+#include "frame/TabX.h"
+#include "host/demo/DemoInstallation.h"
+#include "platform/db/Attachment.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/ShipmentLines.h"
+#include "tests/support/TestInstallation.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+using namespace corvelane;
+using test::Fields;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+const QString kProgram = QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane");
+
+QStringList withHome(const test::TestInstallation& installation, const QStringList& arguments) {
+    return QStringList{QStringLiteral("--home"), installation.home(), QStringLiteral("--user"),
+                       QStringLiteral("1")} +
+           arguments;
+}
+
+// The command line program on the test's installation. The test holds no connection while
+// it runs: an embedded database is opened by one process at a time.
+Result runCommand(const test::TestInstallation& installation, const QStringList& arguments) {
+    QProcess process;
+    process.start(kProgram, withHome(installation, arguments));
+    EXPECT_TRUE(process.waitForFinished(300000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList rows(const QString& database, const QString& select) {
+    auto attachment = test::openDatabase(database);
+    fb::Transaction t(*attachment);
+    fb::Statement query(t, select.toStdString());
+    query.execute();
+    QStringList result;
+    while (query.fetch()) {
+        QStringList values;
+        for (int i = 0; i < query.columnCount(); ++i)
+            values << (query.isNull(i) ? QStringLiteral("-") : query.text(i));
+        result << values.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+qint64 count(const QString& database, const QString& table) {
+    return rows(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).toLongLong();
+}
+
+// Every table the writing stage fills, with its number of rows.
+QStringList writtenTables(const QString& database) {
+    QStringList counts;
+    for (const char* table : {"CORVELANE", "CORVELANE_COLLI", "CLIENTI", "CONTATT", "CORVELANE_ORDINI",
+                              "CORVELANE_ORIG", "CORVELANE_COLLI_ORIG"})
+        counts
+            << QStringLiteral("%1=%2").arg(QLatin1String(table)).arg(count(database, QLatin1String(table)));
+    return counts;
+}
+
+QString heading() {
+    QStringList labels;
+    for (int position = 1; position <= 134; ++position)
+        labels << QStringLiteral("F%1").arg(position);
+    return labels.join(QLatin1Char(';'));
+}
+
+// A carton line of the given File Number: Shipment No, barcode, quantity and a consignee in
+// Milano, with whatever the test adds.
+QByteArray carton(const QString& file, int shipment, const QString& barcode, const QString& quantity,
+                  const Fields& extra = {}) {
+    Fields fields{{1, file},
+                  {2, QStringLiteral("05/03/2024")},
+                  {3, QString::number(shipment)},
+                  {4, QStringLiteral("ORD-%1").arg(shipment)},
+                  {9, barcode},
+                  {10, quantity},
+                  {11, QStringLiteral("Calzature Rossi")},
+                  {12, QStringLiteral("Negozio Centro")},
+                  {13, QStringLiteral("Via Roma 1")},
+                  {14, QStringLiteral("20121")},
+                  {15, QStringLiteral("Milano")},
+                  {16, QStringLiteral("IT")},
+                  {35, QStringLiteral("MI")},
+                  {29, QStringLiteral("RS")}};
+    for (const auto& [position, value] : extra)
+        fields[position] = value;
+    return test::shipmentFileLine(fields);
+}
+
+QString gfix() {
+    for (const char* name : {"gfix", "gfix-fb"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(AcquireCommand, AcquiresAFileOnceAndOnlyWhenToldYes) {
+    test::TestInstallation installation;
+    const QString file = installation.home() + QStringLiteral("import/spedizioni.csv");
+    QDir().mkpath(installation.home() + QStringLiteral("import"));
+    ASSERT_TRUE(test::writeShipmentFile(
+        file, {heading().toLatin1(),
+               carton(QStringLiteral("F-CLI-1"), 7001, QStringLiteral("B1"), QStringLiteral("3")),
+               carton(QStringLiteral("F-CLI-1"), 7001, QStringLiteral("B2"), QStringLiteral("1")),
+               carton(QStringLiteral("F-CLI-1"), 7002, QStringLiteral("B3"), QStringLiteral("2"))}));
+
+    Result run =
+        runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--skip-first-line"), file});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("-> No"))) << run.err.toStdString();
+    EXPECT_EQ(count(installation.mainArchive(), QStringLiteral("CORVELANE")), 0);
+
+    run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--skip-first-line"),
+                                    QStringLiteral("--no-skip-first-line"), file});
+    EXPECT_EQ(run.exitCode, 2);
+
+    run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                    QStringLiteral("--skip-first-line"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("Terminata acquisizione file\n\nTotale spedizioni create: 2\n"
+                       "Totale spedizioni fallite: 0\nTotale dettagli colli aggiunti: 6\n"
+                       "Totale dettagli colli falliti: 0\nTotale dettagli ordini aggiunti: 2\n\n"
+                       "Totale clienti acquisiti: 1\nTotale province valorizzate: 0\n"
+                       "Totale clienti falliti: 0\n\nTotale contatti acquisiti: 0\n"
+                       "Totale contatti falliti: 0\n")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Acquisizione completata"))) << run.err.toStdString();
+    EXPECT_EQ(writtenTables(installation.mainArchive()),
+              QStringList({"CORVELANE=2", "CORVELANE_COLLI=6", "CLIENTI=1", "CONTATT=0", "CORVELANE_ORDINI=2",
+                           "CORVELANE_ORIG=2", "CORVELANE_COLLI_ORIG=6"}));
+    // The override of "Salta prima riga" was for that run only.
+    EXPECT_EQ(rows(installation.mainArchive(),
+                   QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = 'SaltaPrimaRigaImportCorveLane'")),
+              QStringList({"0"}));
+
+    run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                    QStringLiteral("--skip-first-line"), file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("Il file con File Number [01] \"F-CLI-1\" è già stato acquisito")))
+        << run.out.toStdString();
+    EXPECT_EQ(count(installation.mainArchive(), QStringLiteral("CORVELANE")), 2);
+}
+
+TEST(AcquireCommand, AnAcquisitionKilledWhileWritingLeavesNothingAndTheFileThenAcquiresWhole) {
+    const QString check = gfix();
+    ASSERT_FALSE(check.isEmpty()) << "Firebird's gfix is not installed";
+    test::TestInstallation installation;
+    const QString file = installation.home() + QStringLiteral("import/lungo.csv");
+    QDir().mkpath(installation.home() + QStringLiteral("import"));
+    // 3,000 lines in shipments of three; every quantity reads 0, so the writing stage writes
+    // one memo line for each line it writes.
+    QList<QByteArray> lines;
+    for (int line = 0; line < 3000; ++line)
+        lines << carton(QStringLiteral("F-KILL"), 9000 + line / 3, QStringLiteral("K%1").arg(line),
+                        QStringLiteral("0"), {{12, QStringLiteral("Negozio %1").arg(line / 30)}});
+    ASSERT_TRUE(test::writeShipmentFile(file, lines));
+    const QStringList nothing{
+        "CORVELANE=0",      "CORVELANE_COLLI=0",     "CLIENTI=0", "CONTATT=0", "CORVELANE_ORDINI=0",
+        "CORVELANE_ORIG=0", "CORVELANE_COLLI_ORIG=0"};
+
+    struct Point {
+        int linesWritten; // memo lines of the writing stage before the kill; 0: by time
+        int milliseconds;
+    };
+    for (const Point point : {Point{1, 0}, Point{1500, 0}, Point{2990, 0}, Point{0, 50}}) {
+        SCOPED_TRACE(point.linesWritten
+                         ? QStringLiteral("after %1 lines").arg(point.linesWritten).toStdString()
+                         : QStringLiteral("after %1 ms").arg(point.milliseconds).toStdString());
+        QProcess process;
+        process.start(kProgram,
+                      withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file}));
+        ASSERT_TRUE(process.waitForStarted());
+        bool writing = false, summaryShown = false;
+        int written = 0;
+        QElapsedTimer sinceWriting;
+        QByteArray pending;
+        while (process.state() == QProcess::Running) {
+            process.waitForReadyRead(20);
+            pending += process.readAllStandardOutput();
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                if (writing && line == "Terminata acquisizione file")
+                    summaryShown = true;
+                if (writing)
+                    ++written;
+                else if (line == "Analisi file terminata") {
+                    writing = true;
+                    sinceWriting.start();
+                }
+            }
+            if (writing && ((point.linesWritten && written >= point.linesWritten) ||
+                            (point.milliseconds && sinceWriting.elapsed() >= point.milliseconds))) {
+                process.kill();
+                break;
+            }
+        }
+        process.waitForFinished();
+        ASSERT_TRUE(writing) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        ASSERT_FALSE(summaryShown) << "killed after the file was written";
+
+        EXPECT_EQ(writtenTables(installation.mainArchive()), nothing);
+        // Firebird's validation finds no error. A process killed while it extended the
+        // database may leave pages it had taken but not yet linked: validation lists them as
+        // warnings and releases them, so that a second validation finds nothing at all.
+        const auto validate = [&check, &installation] {
+            QProcess validation;
+            validation.start(check,
+                             {QStringLiteral("-v"), QStringLiteral("-full"), installation.mainArchive()});
+            EXPECT_TRUE(validation.waitForFinished(120000));
+            EXPECT_EQ(validation.exitCode(), 0);
+            return QString::fromUtf8(validation.readAllStandardOutput() + validation.readAllStandardError());
+        };
+        const QString report = validate();
+        EXPECT_FALSE(report.contains(QRegularExpression(QStringLiteral("errors?\\s*:"))))
+            << report.toStdString();
+        const QString again = validate();
+        EXPECT_TRUE(again.trimmed().isEmpty()) << again.toStdString();
+    }
+
+    const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(writtenTables(installation.mainArchive()),
+              QStringList({"CORVELANE=1000", "CORVELANE_COLLI=3000", "CLIENTI=100", "CONTATT=0",
+                           "CORVELANE_ORDINI=1000", "CORVELANE_ORIG=1000", "CORVELANE_COLLI_ORIG=3000"}));
+}
+
+namespace {
+
+// Every row of a table in key order, each column as "NAME=value", leaving out the columns
+// that hold the time of the run.
+QStringList dump(const QString& database, const QString& table, const QString& order) {
+    static const QStringList clockColumns{"DATAORA",     "TIPO",           "DATACONTATTO",
+                                          "ORACONTATTO", "INIZIOCONTATTO", "FINECONTATTO"};
+    auto attachment = test::openDatabase(database);
+    fb::Transaction t(*attachment);
+    fb::Statement query(t, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order).toStdString());
+    query.execute();
+    QStringList result;
+    while (query.fetch()) {
+        QStringList values;
+        for (int i = 0; i < query.columnCount(); ++i)
+            if (!clockColumns.contains(query.columnName(i)))
+                values << query.columnName(i) + QLatin1Char('=') +
+                              (query.isNull(i) ? QStringLiteral("-") : query.text(i));
+        result << table + QLatin1Char(':') + values.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+QStringList everything(const test::TestInstallation& installation) {
+    const QString archive = installation.mainArchive();
+    const QString dispenser = DemoInstallation(installation.home()).dispenserArchive();
+    return dump(archive, QStringLiteral("CORVELANE"), QStringLiteral("ID")) +
+           dump(archive, QStringLiteral("CORVELANE_COLLI"), QStringLiteral("ID_PRATICA, PROGRESSIVO")) +
+           dump(archive, QStringLiteral("CLIENTI"), QStringLiteral("CODICE")) +
+           dump(archive, QStringLiteral("CONTATT"), QStringLiteral("CODICE")) +
+           dump(archive, QStringLiteral("CORVELANE_ORDINI"), QStringLiteral("ID")) +
+           dump(archive, QStringLiteral("CORVELANE_ORIG"), QStringLiteral("ID_SNAPSHOT")) +
+           dump(archive, QStringLiteral("CORVELANE_COLLI_ORIG"),
+                QStringLiteral("ID_SNAPSHOT, ID_PRATICA, PROGRESSIVO")) +
+           dump(dispenser, QStringLiteral("PALLET_T"), QStringLiteral("ID")) +
+           dump(dispenser, QStringLiteral("PALLET_R"), QStringLiteral("ID_SEQUENZA"));
+}
+
+// The installation as the golden file wants it: contacts generated on a contact line, the
+// collection types named.
+void configure(const test::TestInstallation& installation) {
+    auto archive = test::openDatabase(installation.mainArchive());
+    fb::Transaction t(*archive);
+    fb::Statement global(
+        t, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, "
+           ":TESTO)");
+    for (const auto& [key, value] : std::map<const char*, const char*>{{"GenContattImportCorveLane", "1"},
+                                                                       {"LineaContCorveLane", "SPED"},
+                                                                       {"ClassContCorveLane", "ACQ"},
+                                                                       {"TipoIncassoCash", "CONTANTI"},
+                                                                       {"TipoIncassoCod", "CONTRASSEGNO"}})
+        global.set("NOME", key).set("TESTO", value).execute();
+    archive->executeImmediate(
+        t, "INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES ('SPED', 'Spedizioni', 32768)");
+    t.commit();
+}
+
+QList<QByteArray> goldenFile() {
+    const QString file = QStringLiteral("F'GOLD-2024");
+    const Fields pallet{{93, QStringLiteral("PLT-1")},
+                        {94, QStringLiteral("1,20")},
+                        {95, QStringLiteral("0,80")},
+                        {96, QStringLiteral("1,50")}};
+    return {heading().toLatin1(),
+            carton(file, 7101, QStringLiteral("G1"), QStringLiteral("3"), pallet),
+            carton(file, 7102, QStringLiteral("G2"), QStringLiteral("1"),
+                   {{12, QStringLiteral("Boutique dell'Òpera \"Centro\"")},
+                    {14, QStringLiteral("00184")},
+                    {15, QStringLiteral("Roma")},
+                    {35, QStringLiteral("RM")},
+                    {36, QStringLiteral("1")}}),
+            carton(file, 7101, QStringLiteral("G3"), QStringLiteral("2,00"), pallet),
+            carton(file, 7103, QStringLiteral("G4"), QStringLiteral("1"), {{19, QStringLiteral("0,009")}}),
+            carton(file, 7104, QStringLiteral("G5"), QStringLiteral("1"), {{19, QStringLiteral("49,90")}})};
+}
+
+} // namespace
+
+// One file, acquired once through the console's "Acquisisci" and once through the command
+// line, each on a fresh installation: the same rows result everywhere.
+TEST(AcquireCommand, TheConsoleAndTheCommandLineWriteTheSameTables) {
+    QStringList byConsole;
+    {
+        test::TestInstallation installation;
+        configure(installation);
+        const QString path = installation.home() + QStringLiteral("import/oro.csv");
+        QDir().mkpath(installation.home() + QStringLiteral("import"));
+        ASSERT_TRUE(test::writeShipmentFile(path, goldenFile()));
+        test::ScriptedInteraction ui;
+        {
+            auto context = installation.openContext(ui);
+            TDataModuleCorvelane dataModule(*context);
+            TImportFileForm form(dataModule, ui);
+            form.console().setOption(ImportConsole::Option::SaltaPrimaRiga, true);
+            ui.files.push_back(path);
+            form.findChild<QPushButton*>(QStringLiteral("Import_Corvelane_ButtonFile"))->click();
+            ui.reviewAnswers.push_back(true);
+            ui.answers.push_back(true);
+            form.findChild<QPushButton*>(QStringLiteral("Import_Corvelane_ButtonAcquisisci"))->click();
+            EXPECT_EQ(ui.messageTexts().last(), QStringLiteral("Acquisizione completata"));
+            EXPECT_TRUE(ui.unexpected.isEmpty()) << ui.unexpected.join(QLatin1Char('|')).toStdString();
+        }
+        byConsole = everything(installation);
+    }
+
+    test::TestInstallation installation;
+    configure(installation);
+    const QString path = installation.home() + QStringLiteral("import/oro.csv");
+    QDir().mkpath(installation.home() + QStringLiteral("import"));
+    ASSERT_TRUE(test::writeShipmentFile(path, goldenFile()));
+    const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                 QStringLiteral("--skip-first-line"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList byCommandLine = everything(installation);
+
+    EXPECT_EQ(byCommandLine, byConsole);
+    // 4 shipments, 8 cartons, 2 clients, 4 contacts, 4 orders, the snapshots, 1 pallet of 5.
+    EXPECT_EQ(byConsole.size(), 4 + 8 + 2 + 4 + 4 + 4 + 8 + 1 + 5);
+    EXPECT_TRUE(
+        byConsole.contains(QStringLiteral("CORVELANE_ORDINI:ID=1|IDPRATICA=1|ORDINE=ORD-7101|NCOLLI=5")))
+        << byConsole.filter(QStringLiteral("ORDINI")).join('\n').toStdString();
+    EXPECT_EQ(byConsole.filter(QStringLiteral("CORVELANE_NAME=F´GOLD-2024|")).size(), 4 + 4);
+}

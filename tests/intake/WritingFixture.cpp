@@ -1,0 +1,94 @@
+#include "tests/intake/WritingFixture.h"
+
+#include "frame/console/ImportConsole.h"
+#include "frame/TabX.h"
+#include "host/demo/DemoInstallation.h"
+#include "intake/AcquisitionState.h"
+#include "intake/PostcodeTable.h"
+#include "platform/db/Attachment.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace corvelane::test {
+
+WritingFixture::WritingFixture() : clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))) {
+    context = installation.openContext(ui);
+    dataModule = std::make_unique<TDataModuleCorvelane>(*context, clock);
+    console = std::make_unique<ImportConsole>(*dataModule, ui);
+    console->start();
+    const DemoInstallation demo(installation.home());
+    warehouse = openDatabase(demo.warehouseDatabase());
+    postcodes = std::make_unique<PostcodeTable>(console->DatabaseDispenser());
+    transaction = std::make_unique<fb::Transaction>(context->IBDatabase1());
+
+    QDir().mkpath(installation.home() + QStringLiteral("import"));
+    state.dataModule = dataModule.get();
+    state.ui = &ui;
+    state.console = console.get();
+    state.dispenser = &console->DatabaseDispenser();
+    state.warehouse = warehouse.get();
+    state.chosenFile = installation.home() + QStringLiteral("import/spedizioni.csv");
+    state.integratedFile = installation.home() + QStringLiteral("import/0000001spedizioni.csv");
+    state.depositor.read(*warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
+    state.cashCollectionType = QStringLiteral("CONTANTI");
+    state.codCollectionType = QStringLiteral("CONTRASSEGNO");
+    state.fileNumber = QStringLiteral("F1");
+    state.transaction = transaction.get();
+    state.postcodes = postcodes.get();
+}
+
+WritingFixture::~WritingFixture() = default;
+
+void WritingFixture::setFile(const QList<QByteArray>& lines) {
+    if (!writeShipmentFile(state.integratedFile, lines))
+        throw std::runtime_error("cannot write the integrated file");
+}
+
+void WritingFixture::setGlobal(const QString& key, const QString& value) {
+    if (!context->SettaValoreTabX(key, value, false))
+        throw std::runtime_error("cannot store " + key.toStdString());
+}
+
+bool WritingFixture::write(WritingStage& stage) {
+    return stage.write(state);
+}
+
+QStringList WritingFixture::rowsOf(fb::Attachment& database, const QString& select) {
+    fb::Transaction t(database);
+    fb::Statement query(t, select.toStdString());
+    query.execute();
+    QStringList rows;
+    while (query.fetch()) {
+        QStringList values;
+        for (int i = 0; i < query.columnCount(); ++i)
+            values << (query.isNull(i) ? QStringLiteral("-") : query.text(i));
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList WritingFixture::rows(const QString& select) const {
+    return rowsOf(context->IBDatabase1(), select);
+}
+
+qint64 WritingFixture::count(const QString& select) const {
+    fb::Transaction t(context->IBDatabase1());
+    fb::Statement query(t, select.toStdString());
+    return query.scalarInt();
+}
+
+QStringList WritingFixture::tableCounts() const {
+    QStringList counts;
+    for (const char* table : {"CORVELANE", "CORVELANE_COLLI", "CLIENTI", "CONTATT", "CORVELANE_ORDINI",
+                              "CORVELANE_ORIG", "CORVELANE_COLLI_ORIG"})
+        counts << QStringLiteral("%1=%2")
+                      .arg(QLatin1String(table))
+                      .arg(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))));
+    return counts;
+}
+
+} // namespace corvelane::test
