@@ -384,3 +384,41 @@ TEST(AcquireCommand, TheConsoleAndTheCommandLineWriteTheSameTables) {
         << byConsole.filter(QStringLiteral("ORDINI")).join('\n').toStdString();
     EXPECT_EQ(byConsole.filter(QStringLiteral("CORVELANE_NAME=F´GOLD-2024|")).size(), 4 + 4);
 }
+
+// Acquired, then cancelled from the command line: the installation is as it was before,
+// down to the client that another file still uses and the pallets of the other file.
+TEST(AcquireCommand, ACancelledAcquisitionLeavesTheOtherFileAsItWas) {
+    test::TestInstallation installation;
+    configure(installation);
+    QDir().mkpath(installation.home() + QStringLiteral("import"));
+    const QString other = installation.home() + QStringLiteral("import/altro.csv");
+    const QString golden = installation.home() + QStringLiteral("import/oro.csv");
+    ASSERT_TRUE(test::writeShipmentFile(
+        other, {heading().toLatin1(),
+                carton(QStringLiteral("F-ALTRO"), 8001, QStringLiteral("A1"), QStringLiteral("2"),
+                       {{93, QStringLiteral("PLT-9")}})}));
+    ASSERT_TRUE(test::writeShipmentFile(golden, goldenFile()));
+
+    Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                           QStringLiteral("--skip-first-line"), other});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList before = everything(installation);
+    run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                    QStringLiteral("--skip-first-line"), golden});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_GT(everything(installation).size(), before.size());
+
+    // Typed with the apostrophe, found in its stored form; the shared client makes the
+    // confirmation list the other file.
+    run = runCommand(installation,
+                     {QStringLiteral("cancel"), QStringLiteral("--yes"), QStringLiteral("F'GOLD-2024")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("F-ALTRO"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Annullamento effettuato"))) << run.err.toStdString();
+    EXPECT_EQ(everything(installation), before);
+
+    // The same file acquires again.
+    run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                    QStringLiteral("--skip-first-line"), golden});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
