@@ -2,20 +2,8 @@
 
 namespace corvelane {
 
-namespace {
-
-// Message texts break their lines with "\r"; a terminal wants "\n".
-QString lines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
-} // namespace
-
 void CommandLineInteraction::printErr(const QString& text) {
-    std::fprintf(m_err, "%s\n", lines(text).toLocal8Bit().constData());
+    std::fprintf(m_err, "%s\n", withLineFeeds(text).toLocal8Bit().constData());
     std::fflush(m_err);
 }
 

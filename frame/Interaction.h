@@ -20,6 +20,14 @@ struct FileRequest {
     QString initialFile;
 };
 
+// Message texts break their lines with "\r" (also "\r\n"); a dialog or a terminal shows
+// them with "\n".
+inline QString withLineFeeds(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 // The only way the logic reaches the user. Screens answer it with real dialogs and their
 // own memo and progress bar; tests script it; the command line answers from its flags.
 // Nothing below the screens shows a dialog by itself.

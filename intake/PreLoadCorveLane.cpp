@@ -25,6 +25,12 @@ namespace corvelane {
 
 namespace {
 
+// A drawn IDShipmentNoZelko, registered in the dispenser archive.
+const char* const kRegistryInsert =
+    "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, DATAORA, OPERATORE, "
+    "SIGLADEPOSITANTE, CORVELANE_NAME, SESSIONE, STATUS) VALUES (:IDSHIPMENTNOZELKO, "
+    ":DATAORA, :OPERATORE, :SIGLADEPOSITANTE, :CORVELANE_NAME, :SESSIONE, 'ASSEGNATO')";
+
 QString twoDigits(int position) {
     return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
 }
@@ -86,18 +92,6 @@ QString comparable(const QString& text) {
     while (end > 0 && text[end - 1] == QLatin1Char(' '))
         --end;
     return end == text.size() ? text : text.left(end);
-}
-
-void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value) {
-    std::visit(
-        [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                statement.setNull(name);
-            else
-                statement.set(name, v);
-        },
-        value.value);
 }
 
 // The insert of one row of the session: a parameter per field column.
@@ -368,10 +362,7 @@ void PreLoadCorveLane::survey(ShipmentFileReader& reader, Survey& found) {
 void PreLoadCorveLane::registerIdentifiers(fb::Transaction& dispenser, qint64 session, Reference reference,
                                            Survey& found) {
     fb::Statement counter(dispenser, "SELECT GEN_ID(IDSHIPMENTNOZELKOCOUNTER, 1) FROM RDB$DATABASE");
-    fb::Statement registry(
-        dispenser, "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, DATAORA, OPERATORE, "
-                   "SIGLADEPOSITANTE, CORVELANE_NAME, SESSIONE, STATUS) VALUES (:IDSHIPMENTNOZELKO, "
-                   ":DATAORA, :OPERATORE, :SIGLADEPOSITANTE, :CORVELANE_NAME, :SESSIONE, 'ASSEGNATO')");
+    fb::Statement registry(dispenser, kRegistryInsert);
     registry.set("OPERATORE", m_userNumber);
     registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
     registry.set("CORVELANE_NAME", found.fileNumber);
@@ -499,10 +490,7 @@ void PreLoadCorveLane::assignIdentifiers(fb::Transaction& main, fb::Transaction&
     fb::Statement update(main, "UPDATE CORVELANE_PRELOAD SET IDSHIPMENTNOZELKO = :IDSHIPMENTNOZELKO "
                                "WHERE IDSESSIONE_PRELOAD = :SESSIONE AND ID BETWEEN :PRIMO AND :ULTIMO");
     fb::Statement counter(dispenser, "SELECT GEN_ID(IDSHIPMENTNOZELKOCOUNTER, 1) FROM RDB$DATABASE");
-    fb::Statement registry(
-        dispenser, "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, DATAORA, OPERATORE, "
-                   "SIGLADEPOSITANTE, CORVELANE_NAME, SESSIONE, STATUS) VALUES (:IDSHIPMENTNOZELKO, "
-                   ":DATAORA, :OPERATORE, :SIGLADEPOSITANTE, :CORVELANE_NAME, :SESSIONE, 'ASSEGNATO')");
+    fb::Statement registry(dispenser, kRegistryInsert);
     registry.set("OPERATORE", m_userNumber);
     registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
     registry.set("CORVELANE_NAME", fileNumber);

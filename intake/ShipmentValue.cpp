@@ -2,6 +2,7 @@
 
 #include "frame/Formats.h"
 #include "intake/ShipmentFields.h"
+#include "platform/db/Statement.h"
 
 #include <algorithm>
 
@@ -238,6 +239,18 @@ FieldValue ShipmentValue::read(const ShipmentField& field, QStringView text) {
         return {};
     }
     return {};
+}
+
+void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                statement.setNull(name);
+            else
+                statement.set(name, v);
+        },
+        value.value);
 }
 
 } // namespace corvelane

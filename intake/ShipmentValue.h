@@ -8,9 +8,14 @@
 #include <QStringView>
 
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace corvelane {
+
+namespace fb {
+class Statement;
+}
 
 struct ShipmentField;
 
@@ -29,6 +34,9 @@ struct FieldValue {
 
     bool isNull() const { return std::holds_alternative<std::monostate>(value); }
 };
+
+// Binds the value to the statement's parameter `name`; no value binds NULL.
+void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value);
 
 // The value rules of the shipment file, one per field kind, with the exceptions some fields
 // make. The text given is the field already trimmed.

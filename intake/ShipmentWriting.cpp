@@ -24,18 +24,6 @@ namespace corvelane {
 
 namespace {
 
-void bindValue(fb::Statement& statement, const std::string& name, const FieldValue& value) {
-    std::visit(
-        [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                statement.setNull(name);
-            else
-                statement.set(name, v);
-        },
-        value.value);
-}
-
 QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }

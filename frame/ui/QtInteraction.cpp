@@ -48,30 +48,28 @@ QMessageBox::Icon boxIcon(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
-// The screens write "\r" where a message breaks its line.
-QString displayed(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
 } // namespace
 
 QtInteraction::QtInteraction(QWidget* parent, QPlainTextEdit* memo, QProgressBar* progressBar)
     : m_parent(parent), m_memo(memo), m_progress(progressBar) {}
 
-void QtInteraction::setParent(QWidget* parent) { m_parent = parent; }
-void QtInteraction::setMemo(QPlainTextEdit* memo) { m_memo = memo; }
-void QtInteraction::setProgressBar(QProgressBar* bar) { m_progress = bar; }
+void QtInteraction::setParent(QWidget* parent) {
+    m_parent = parent;
+}
+void QtInteraction::setMemo(QPlainTextEdit* memo) {
+    m_memo = memo;
+}
+void QtInteraction::setProgressBar(QProgressBar* bar) {
+    m_progress = bar;
+}
 
 void QtInteraction::message(MessageKind kind, const QString& text) {
-    QMessageBox box(boxIcon(kind), boxTitle(kind), displayed(text), QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(kind), boxTitle(kind), withLineFeeds(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 bool QtInteraction::ask(const QString& question, MessageKind kind) {
-    QMessageBox box(boxIcon(kind), boxTitle(kind), displayed(question), QMessageBox::NoButton, m_parent);
+    QMessageBox box(boxIcon(kind), boxTitle(kind), withLineFeeds(question), QMessageBox::NoButton, m_parent);
     QPushButton* yes = box.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.exec();
@@ -96,8 +94,8 @@ QString QtInteraction::qtFilter(const QString& filter) {
 
 std::optional<QString> QtInteraction::chooseFile(const FileRequest& request) {
     QString chosen;
-    const QString start = request.initialFile.isEmpty() ? request.initialFolder
-                                                        : request.initialFolder + request.initialFile;
+    const QString start =
+        request.initialFile.isEmpty() ? request.initialFolder : request.initialFolder + request.initialFile;
     switch (request.mode) {
     case FileRequest::Mode::Open:
         chosen = QFileDialog::getOpenFileName(m_parent, request.title, start, qtFilter(request.filter));
@@ -126,7 +124,7 @@ std::optional<QStringList> QtInteraction::askFields(const QString& title, const 
     QDialog dialog(m_parent);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(displayed(text), &dialog));
+    layout->addWidget(new QLabel(withLineFeeds(text), &dialog));
     auto* form = new QFormLayout;
     QList<QLineEdit*> edits;
     for (const QString& label : labels) {

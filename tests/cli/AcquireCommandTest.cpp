@@ -96,20 +96,9 @@ QString heading() {
 // Milano, with whatever the test adds.
 QByteArray carton(const QString& file, int shipment, const QString& barcode, const QString& quantity,
                   const Fields& extra = {}) {
-    Fields fields{{1, file},
-                  {2, QStringLiteral("05/03/2024")},
-                  {3, QString::number(shipment)},
-                  {4, QStringLiteral("ORD-%1").arg(shipment)},
-                  {9, barcode},
-                  {10, quantity},
-                  {11, QStringLiteral("Calzature Rossi")},
-                  {12, QStringLiteral("Negozio Centro")},
-                  {13, QStringLiteral("Via Roma 1")},
-                  {14, QStringLiteral("20121")},
-                  {15, QStringLiteral("Milano")},
-                  {16, QStringLiteral("IT")},
-                  {35, QStringLiteral("MI")},
-                  {29, QStringLiteral("RS")}};
+    Fields fields =
+        test::cartonFields(file, shipment, barcode, quantity,
+                           {{4, QStringLiteral("ORD-%1").arg(shipment)}, {29, QStringLiteral("RS")}});
     for (const auto& [position, value] : extra)
         fields[position] = value;
     return test::shipmentFileLine(fields);
@@ -394,9 +383,8 @@ TEST(AcquireCommand, ACancelledAcquisitionLeavesTheOtherFileAsItWas) {
     const QString other = installation.home() + QStringLiteral("import/altro.csv");
     const QString golden = installation.home() + QStringLiteral("import/oro.csv");
     ASSERT_TRUE(test::writeShipmentFile(
-        other, {heading().toLatin1(),
-                carton(QStringLiteral("F-ALTRO"), 8001, QStringLiteral("A1"), QStringLiteral("2"),
-                       {{93, QStringLiteral("PLT-9")}})}));
+        other, {heading().toLatin1(), carton(QStringLiteral("F-ALTRO"), 8001, QStringLiteral("A1"),
+                                             QStringLiteral("2"), {{93, QStringLiteral("PLT-9")}})}));
     ASSERT_TRUE(test::writeShipmentFile(golden, goldenFile()));
 
     Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),

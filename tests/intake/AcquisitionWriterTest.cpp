@@ -25,20 +25,8 @@ namespace {
 // A carton line of file "F1": shipment, barcode and quantity, the consignee "Negozio Centro"
 // in Milano, and whatever else the test adds or overrides.
 QByteArray carton(int shipment, const QString& barcode, const QString& quantity, const Fields& extra = {}) {
-    Fields fields{{1, QStringLiteral("F1")},
-                  {2, QStringLiteral("05/03/2024")},
-                  {3, QString::number(shipment)},
-                  {4, QStringLiteral("ORD-A")},
-                  {9, barcode},
-                  {10, quantity},
-                  {11, QStringLiteral("Calzature Rossi")},
-                  {12, QStringLiteral("Negozio Centro")},
-                  {13, QStringLiteral("Via Roma 1")},
-                  {14, QStringLiteral("20121")},
-                  {15, QStringLiteral("Milano")},
-                  {16, QStringLiteral("IT")},
-                  {35, QStringLiteral("MI")},
-                  {82, QString::number(900 + shipment)}};
+    Fields fields = test::cartonFields(QStringLiteral("F1"), shipment, barcode, quantity,
+                                       {{4, QStringLiteral("ORD-A")}, {82, QString::number(900 + shipment)}});
     for (const auto& [position, value] : extra)
         fields[position] = value;
     return shipmentFileLine(fields);
@@ -499,7 +487,8 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
          true,
          1,
          4,
-         {"Inizio codifica soggetti (depositante con Modalità gestione Mittente \"Riconoscimento/creazione con "
+         {"Inizio codifica soggetti (depositante con Modalità gestione Mittente \"Riconoscimento/creazione "
+          "con "
           "Sender Code\")",
           "Codifica soggetti non configurata in questa installazione",
           "Fallita codifica soggetto SENDER_CODE [106] \"S-1\", SENDER [50] \"Mittente Uno\"",

@@ -17,6 +17,25 @@ QByteArray shipmentFileLine(const Fields& fields) {
     return text::toWindows1252(line);
 }
 
+Fields cartonFields(const QString& fileNumber, int shipment, const QString& barcode, const QString& quantity,
+                    const Fields& extra) {
+    Fields fields{{1, fileNumber},
+                  {2, QStringLiteral("05/03/2024")},
+                  {3, QString::number(shipment)},
+                  {9, barcode},
+                  {10, quantity},
+                  {11, QStringLiteral("Calzature Rossi")},
+                  {12, QStringLiteral("Negozio Centro")},
+                  {13, QStringLiteral("Via Roma 1")},
+                  {14, QStringLiteral("20121")},
+                  {15, QStringLiteral("Milano")},
+                  {16, QStringLiteral("IT")},
+                  {35, QStringLiteral("MI")}};
+    for (const auto& [position, value] : extra)
+        fields[position] = value;
+    return fields;
+}
+
 bool writeShipmentFile(const QString& path, const QList<QByteArray>& lines) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

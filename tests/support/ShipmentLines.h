@@ -13,6 +13,12 @@ namespace corvelane::test {
 using Fields = std::map<int, QString>;
 QByteArray shipmentFileLine(const Fields& fields);
 
+// The fields of a carton line: File Number, a date, Shipment No, barcode and quantity, the
+// consignee "Negozio Centro" of "Calzature Rossi" in Milano; then `extra`, which adds or
+// overrides fields.
+Fields cartonFields(const QString& fileNumber, int shipment, const QString& barcode, const QString& quantity,
+                    const Fields& extra = {});
+
 // Writes the lines (CR LF after each) to `path`; false when the file cannot be written.
 bool writeShipmentFile(const QString& path, const QList<QByteArray>& lines);
 
