@@ -5,6 +5,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QScopeGuard>
+
 #include <vector>
 
 namespace corvelane {
@@ -46,7 +48,12 @@ TPalletComposer& TPalletImporter::composer() {
         settings.dispenserArchive = m_settings.dispenserArchive;
         settings.writeTransaction = m_dispenserTransaction.get();
         m_composer = std::make_unique<TPalletComposer>(settings);
-        m_composer->setProgress([this](int percent) { report(percent); });
+        // While a file is registered the progress follows the file's shipments, not each
+        // shipment's writing.
+        m_composer->setProgress([this](int percent) {
+            if (!m_registering)
+                report(percent);
+        });
     }
     return *m_composer;
 }
@@ -60,6 +67,24 @@ int TPalletImporter::count() const {
     return m_composer ? m_composer->count() : 0;
 }
 
+std::vector<std::pair<qint64, QString>> TPalletImporter::fileShipments(const QString& fileName) {
+    if (!m_fileShipments)
+        m_fileShipments = std::make_unique<fb::Statement>(
+            *m_mainTransaction, "SELECT ID, PROG_NR FROM CORVELANE WHERE CORVELANE_NAME = :CORVELANE_NAME "
+                                "ORDER BY PROG_NR");
+    m_fileShipments->set("CORVELANE_NAME", fileName);
+    m_fileShipments->execute();
+    std::vector<std::pair<qint64, QString>> shipments;
+    while (m_fileShipments->fetch())
+        shipments.emplace_back(m_fileShipments->integer("ID"), m_fileShipments->text("PROG_NR"));
+    return shipments;
+}
+
+void TPalletImporter::rollbackBoth() {
+    rollbackQuietly(*m_mainTransaction);
+    rollbackQuietly(*m_dispenserTransaction);
+}
+
 void TPalletImporter::composeFile(const QString& fileName) {
     TPalletComposer& pallets = composer();
     m_mainTransaction->start();
@@ -68,23 +93,14 @@ void TPalletImporter::composeFile(const QString& fileName) {
     pallets.clearMessages();
     m_messages.clear();
     try {
-        if (!m_fileShipments)
-            m_fileShipments = std::make_unique<fb::Statement>(
-                *m_mainTransaction,
-                "SELECT ID FROM CORVELANE WHERE CORVELANE_NAME = :CORVELANE_NAME ORDER BY PROG_NR");
-        m_fileShipments->set("CORVELANE_NAME", fileName);
-        m_fileShipments->execute();
-        std::vector<qint64> shipments;
-        while (m_fileShipments->fetch())
-            shipments.push_back(m_fileShipments->integer("ID"));
+        const auto shipments = fileShipments(fileName);
         for (size_t i = 0; i < shipments.size(); ++i) {
             report(int(i * 100 / shipments.size()));
-            pallets.composeShipment(shipments[i]);
+            pallets.composeShipment(shipments[i].first);
         }
     } catch (...) {
         m_messages = pallets.messages();
-        rollbackQuietly(*m_mainTransaction);
-        rollbackQuietly(*m_dispenserTransaction);
+        rollbackBoth();
         report(-1);
         throw;
     }
@@ -92,6 +108,72 @@ void TPalletImporter::composeFile(const QString& fileName) {
     m_mainTransaction->rollback();
     m_dispenserTransaction->rollback();
     report(-1);
+}
+
+std::optional<int> TPalletImporter::registerFile(const QString& fileName) {
+    TPalletComposer& pallets = composer();
+    m_registering = true;
+    const auto done = qScopeGuard([this] { m_registering = false; });
+    m_mainTransaction->start();
+    m_dispenserTransaction->start();
+    pallets.clear();
+    pallets.clearMessages();
+    m_messages.clear();
+    m_writeFailure.clear();
+    int written = 0;
+    // The composed pallets of one shipment number go out before the next number is
+    // composed: a pallet is found by shipment number and IDPLT, and the shipments come in
+    // PROG_NR order, so no later shipment can add to them.
+    const auto flush = [&] {
+        if (pallets.count() == 0)
+            return true;
+        if (!pallets.write()) {
+            m_writeFailure = pallets.messages();
+            return false;
+        }
+        written += pallets.count();
+        pallets.clear();
+        return true;
+    };
+    try {
+        const auto shipments = fileShipments(fileName);
+        for (size_t i = 0; i < shipments.size(); ++i) {
+            report(int(i * 100 / shipments.size()));
+            if (i > 0 && shipments[i].second != shipments[i - 1].second && !flush()) {
+                rollbackBoth();
+                report(-1);
+                return std::nullopt;
+            }
+            pallets.composeShipment(shipments[i].first);
+            m_messages += pallets.messages();
+            pallets.clearMessages();
+        }
+        if (!flush()) {
+            rollbackBoth();
+            report(-1);
+            return std::nullopt;
+        }
+    } catch (...) {
+        m_messages += pallets.messages();
+        rollbackBoth();
+        report(-1);
+        throw;
+    }
+    try {
+        if (written == 0) {
+            rollbackBoth();
+        } else {
+            m_mainTransaction->commit();
+            m_dispenserTransaction->commit();
+        }
+    } catch (const fb::Error& error) {
+        m_writeFailure << error.text();
+        rollbackBoth();
+        report(-1);
+        return std::nullopt;
+    }
+    report(-1);
+    return written;
 }
 
 bool TPalletImporter::write() {
@@ -109,10 +191,8 @@ bool TPalletImporter::write() {
             written = false;
         }
     }
-    if (!written) {
-        rollbackQuietly(*m_mainTransaction);
-        rollbackQuietly(*m_dispenserTransaction);
-    }
+    if (!written)
+        rollbackBoth();
     report(-1);
     return written;
 }

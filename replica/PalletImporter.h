@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace corvelane {
 
@@ -49,8 +52,21 @@ public:
     bool write();
     const QStringList& messages() const { return m_messages; }
 
+    // composeFile and write in one pass, a shipment number at a time: only the cartons of
+    // one shipment are held in memory, however large the file. The same rows are written,
+    // in the same order, all or nothing. Returns the number of pallets written (0: none
+    // composed, nothing written), or nullopt when writing failed: both transactions are
+    // rolled back and the reason is in writeFailure(). messages() holds the composition's
+    // findings (up to the failure, when writing failed). Database errors of the composition
+    // propagate, with both transactions rolled back.
+    std::optional<int> registerFile(const QString& fileName);
+    const QStringList& writeFailure() const { return m_writeFailure; }
+
 private:
     TPalletComposer& composer();
+    // The file's shipments (ID, PROG_NR as text) in PROG_NR order.
+    std::vector<std::pair<qint64, QString>> fileShipments(const QString& fileName);
+    void rollbackBoth();
     void report(int percent);
 
     Settings m_settings;
@@ -60,6 +76,8 @@ private:
     std::unique_ptr<fb::Statement> m_fileShipments;
     std::function<void(int)> m_progress;
     QStringList m_messages;
+    QStringList m_writeFailure;
+    bool m_registering = false;
 };
 
 } // namespace corvelane

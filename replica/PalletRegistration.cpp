@@ -22,8 +22,9 @@ std::optional<int> registerFilePallets(Interaction& interaction, const TPalletIm
     interaction.memo(QStringLiteral("Verifica dati pallet"));
     TPalletImporter importer(settings);
     importer.setProgress([&interaction](int percent) { interaction.progress(percent); });
+    std::optional<int> written;
     try {
-        importer.composeFile(fileName);
+        written = importer.registerFile(fileName);
     } catch (const std::exception& error) {
         // Database errors carry Firebird's text as UTF-8.
         interaction.memo(QStringLiteral("Registrazione pallet fallita:"));
@@ -34,17 +35,17 @@ std::optional<int> registerFilePallets(Interaction& interaction, const TPalletIm
         interaction.memo(QStringLiteral("Rilevate segnalazioni:"));
         memoLines(interaction, importer.messages());
     }
-    if (importer.count() == 0) {
+    if (!written) {
+        interaction.memo(QStringLiteral("Registrazione pallet fallita:"));
+        memoLines(interaction, importer.writeFailure());
+        return std::nullopt;
+    }
+    if (*written == 0) {
         interaction.memo(QStringLiteral("Nessun pallet da registrare"));
         return 0;
     }
-    if (!importer.write()) {
-        interaction.memo(QStringLiteral("Registrazione pallet fallita:"));
-        memoLines(interaction, importer.messages());
-        return std::nullopt;
-    }
-    interaction.memo(QStringLiteral("Registrati %1 pallet").arg(Formats::count(importer.count())));
-    return importer.count();
+    interaction.memo(QStringLiteral("Registrati %1 pallet").arg(Formats::count(*written)));
+    return written;
 }
 
 } // namespace corvelane

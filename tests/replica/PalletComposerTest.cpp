@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -290,3 +292,28 @@ TEST_F(PalletWriting, TheAcquisitionReportsTheRegistrationInTheMemo) {
 }
 
 } // namespace
+
+// The registration writes a shipment number's pallets before composing the next one. Two
+// shipments may share a number (the import checks off make every line a shipment): their
+// cartons with one IDPLT still make one pallet.
+TEST_F(PalletWriting, TheRegistrationJoinsShipmentsThatShareANumber) {
+    addShipment(4, QStringLiteral("F4"), 10);
+    addShipment(5, QStringLiteral("F4"), 10);
+    addShipment(6, QStringLiteral("F4"), 11);
+    addCarton(onPallet(4, 1, "B1", "P1"));
+    addCarton(onPallet(5, 1, "B2", "P1"));
+    addCarton(onPallet(6, 1, "B3", "P1"));
+    addCarton(onPallet(6, 2, "B4", "P2"));
+
+    test::ScriptedInteraction user;
+    EXPECT_EQ(registerFilePallets(user, settings(), QStringLiteral("F4")), 3);
+    EXPECT_EQ(user.memoLines.last(), QStringLiteral("Registrati 3 pallet"));
+    EXPECT_EQ(column(*dispenser,
+                     "SELECT T.SHIPMENTNUMBER || ' ' || T.IDPLT || ' ' || R.CODICEKTW_CRT "
+                     "FROM PALLET_T T JOIN PALLET_R R ON R.ID_PALLET = T.ID ORDER BY R.ID_SEQUENZA"),
+              (QStringList{QStringLiteral("10 P1 B1"), QStringLiteral("10 P1 B2"), QStringLiteral("11 P1 B3"),
+                           QStringLiteral("11 P2 B4")}));
+    // The bar follows the shipments and ends hidden.
+    EXPECT_TRUE(std::is_sorted(user.progressValues.begin(), user.progressValues.end() - 1));
+    EXPECT_EQ(user.progressValues.back(), -1);
+}
