@@ -79,19 +79,29 @@ bool AcquisitionWriter::write(AcquisitionState& state) {
 
     if (!failure.isEmpty()) {
         // The identifiers handed out for the file were never used.
-        if (state.dispenser && state.session != 0)
+        if (state.dispenser && state.session != 0) {
             PreLoadCorveLane::markSessionError(*state.dispenser, state.session, ui);
+            state.session = 0; // marked: the caller's clean-up need not mark it again
+        }
         cleanUp(state);
         ui.error(failure);
         return false;
     }
 
+    // The file is committed: what follows reports its failures and undoes nothing.
+    const auto afterCommit = [&ui](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            ui.memo(QString::fromUtf8(error.what()));
+        }
+    };
     if (markReplica && m_summary.ordersAdded)
-        markReplicaRows(state, fileNumber);
+        afterCommit([&] { markReplicaRows(state, fileNumber); });
     if (state.depositor.modoGestioneMittente == kSenderCodingMode)
-        codeSenders(state);
+        afterCommit([&] { codeSenders(state); });
     if (state.workType == 0)
-        registerPallets(state, fileNumber);
+        afterCommit([&] { registerPallets(state, fileNumber); });
 
     cleanUp(state);
     ui.message(m_summary.hasFailures() ? MessageKind::Warning : MessageKind::Information,

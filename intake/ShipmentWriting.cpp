@@ -344,19 +344,20 @@ bool ShipmentWriting::addCartons(Shipment& shipment, const AcquisitionLine& line
     const qint64 cartons = line.cartons();
     try {
         if (m_state.depositor.albaranExplosion()) {
-            // Each carton a code of its own, drawn one by one.
+            // Each carton a code of its own. The line's codes are drawn as one block, so they
+            // are consecutive even while other users draw from the same generator.
+            if (!m_warehouseGenerators)
+                throw std::runtime_error(
+                    "Archivio Depotrix non collegato: impossibile assegnare il codice collo");
+            const qint64 firstCode =
+                m_warehouseGenerators->next(QStringLiteral("CODICECOLLOCOUNTER"), cartons) - cartons + 1;
             fb::Statement& insert = *m_insertCarton;
             for (const ShipmentField& field : ShipmentFields::all())
                 if (field.level == FieldLevel::Detail)
                     bindValue(insert, m_detailParameters[size_t(field.position)], line.value(field.position));
             insert.set("ID_PRATICA", shipment.id);
             for (qint64 carton = 0; carton < cartons; ++carton) {
-                if (!m_warehouseGenerators)
-                    throw std::runtime_error(
-                        "Archivio Depotrix non collegato: impossibile assegnare il codice collo");
-                insert.set("CODICE10_ORSETA",
-                           m_state.depositor.cartonSign + sevenDigits(m_warehouseGenerators->next(
-                                                              QStringLiteral("CODICECOLLOCOUNTER"))));
+                insert.set("CODICE10_ORSETA", m_state.depositor.cartonSign + sevenDigits(firstCode + carton));
                 insert.set("PROGRESSIVO", shipment.lastProgressive + 1);
                 insert.execute();
                 ++shipment.lastProgressive;

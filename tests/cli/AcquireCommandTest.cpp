@@ -185,7 +185,7 @@ TEST(AcquireCommand, AnAcquisitionKilledWhileWritingLeavesNothingAndTheFileThenA
         int linesWritten; // memo lines of the writing stage before the kill; 0: by time
         int milliseconds;
     };
-    for (const Point point : {Point{1, 0}, Point{1500, 0}, Point{2990, 0}, Point{0, 50}}) {
+    for (const Point point : {Point{1, 0}, Point{1500, 0}, Point{2900, 0}, Point{0, 50}}) {
         SCOPED_TRACE(point.linesWritten
                          ? QStringLiteral("after %1 lines").arg(point.linesWritten).toStdString()
                          : QStringLiteral("after %1 ms").arg(point.milliseconds).toStdString());
@@ -212,6 +212,8 @@ TEST(AcquireCommand, AnAcquisitionKilledWhileWritingLeavesNothingAndTheFileThenA
                     writing = true;
                     sinceWriting.start();
                 }
+                if (writing && point.linesWritten && written >= point.linesWritten)
+                    break; // the lines after it are not read: they may be the summary
             }
             if (writing && ((point.linesWritten && written >= point.linesWritten) ||
                             (point.milliseconds && sinceWriting.elapsed() >= point.milliseconds))) {

@@ -177,7 +177,8 @@ TEST(AcquisitionWriter, ConsigneesAreSharedUnlessEveryShipmentGetsItsOwnClient) 
                            {131, QStringLiteral("Milano")},
                            {132, QStringLiteral("MI")},
                            {133, QStringLiteral("Italia")},
-                           {134, QStringLiteral("IT01234567890")}}),
+                           // A foreign VAT number, longer than a fiscal code.
+                           {134, QStringLiteral("GB-VAT-123456789012")}}),
                    carton(8, QStringLiteral("B2"), QStringLiteral("1"))});
         AcquisitionWriter writer;
         ASSERT_TRUE(f.write(writer));
@@ -193,7 +194,7 @@ TEST(AcquisitionWriter, ConsigneesAreSharedUnlessEveryShipmentGetsItsOwnClient) 
             EXPECT_EQ(
                 f.rows("SELECT INDIRIZZO, CAP, CITTA, PROVINCIA, NAZIONE, CF FROM CLIENTI WHERE CODICE = "
                        "'IN_0000002'"),
-                QStringList({"Corso Como 5|20154|Milano|MI|Italia|IT01234567890"}));
+                QStringList({"Corso Como 5|20154|Milano|MI|Italia|GB-VAT-123456789012"}));
         }
     }
 }
