@@ -135,24 +135,23 @@ std::optional<int> TPalletImporter::registerFile(const QString& fileName) {
         pallets.clear();
         return true;
     };
+    const auto failed = [this]() -> std::optional<int> {
+        rollbackBoth();
+        report(-1);
+        return std::nullopt;
+    };
     try {
         const auto shipments = fileShipments(fileName);
         for (size_t i = 0; i < shipments.size(); ++i) {
             report(int(i * 100 / shipments.size()));
-            if (i > 0 && shipments[i].second != shipments[i - 1].second && !flush()) {
-                rollbackBoth();
-                report(-1);
-                return std::nullopt;
-            }
+            if (i > 0 && shipments[i].second != shipments[i - 1].second && !flush())
+                return failed();
             pallets.composeShipment(shipments[i].first);
             m_messages += pallets.messages();
             pallets.clearMessages();
         }
-        if (!flush()) {
-            rollbackBoth();
-            report(-1);
-            return std::nullopt;
-        }
+        if (!flush())
+            return failed();
     } catch (...) {
         m_messages += pallets.messages();
         rollbackBoth();
@@ -168,9 +167,7 @@ std::optional<int> TPalletImporter::registerFile(const QString& fileName) {
         }
     } catch (const fb::Error& error) {
         m_writeFailure << error.text();
-        rollbackBoth();
-        report(-1);
-        return std::nullopt;
+        return failed();
     }
     report(-1);
     return written;
