@@ -6,6 +6,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/ShipmentLines.h"
 #include "tests/support/TestInstallation.h"
@@ -21,11 +22,6 @@
 
 #include <map>
 #include <ostream>
-
-// Failures show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace corvelane;
 using test::Fields;

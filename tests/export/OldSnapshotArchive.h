@@ -2,16 +2,12 @@
 
 #include "platform/db/Attachment.h"
 #include "tests/support/Databases.h"
+#include "tests/support/PrintTo.h"
 
 #include <QString>
 
 #include <memory>
 #include <ostream>
-
-// Failed comparisons of texts and lists of texts print readably.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace corvelane::test {
 

@@ -13,7 +13,9 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/ShipmentLines.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QFile>
@@ -23,24 +25,7 @@
 #include <optional>
 #include <vector>
 
-// Readable failures for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace corvelane::test {
-
-using Fields = std::map<int, QString>;
-
-// A line of a shipment file: the fields given, every other one empty.
-inline QString shipmentLine(const Fields& fields) {
-    QStringList parts;
-    for (int i = 0; i < ShipmentFields::Count; ++i)
-        parts << QString();
-    for (const auto& [position, value] : fields)
-        parts[position - 1] = value;
-    return parts.join(QLatin1Char(';'));
-}
 
 // A carton of shipment `shipment` of file `file` for an Italian consignee whose postcode and
 // province agree, with `fields` on top.
@@ -98,7 +83,7 @@ public:
     QString writeFile(const QString& name, const std::vector<Fields>& lines, bool heading = false) {
         QString text = heading ? QStringLiteral("File Number;Date;Shipment No\r\n") : QString();
         for (const Fields& fields : lines)
-            text += shipmentLine(fields) + QStringLiteral("\r\n");
+            text += shipmentLineText(fields) + QStringLiteral("\r\n");
         const QString path = installation.home() + QStringLiteral("import/") + name;
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);

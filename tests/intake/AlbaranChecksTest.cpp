@@ -3,15 +3,12 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Databases.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace corvelane;
 

@@ -3,6 +3,8 @@
 #include "intake/ShipmentFields.h"
 #include "platform/text/Windows1252.h"
 #include "tests/support/Databases.h"
+#include "tests/support/PrintTo.h"
+#include "tests/support/ShipmentLines.h"
 
 #include <QFile>
 
@@ -10,24 +12,11 @@
 
 #include <map>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 using namespace corvelane;
 
 namespace {
 
-using Fields = std::map<int, QString>;
-
-QString line(const Fields& fields) {
-    QStringList parts;
-    for (int i = 0; i < ShipmentFields::Count; ++i)
-        parts << QString();
-    for (const auto& [position, value] : fields)
-        parts[position - 1] = value;
-    return parts.join(QLatin1Char(';'));
-}
+using test::Fields;
 
 // A line of shipment `shipment` with `fields`.
 Fields line(const char* shipment, const Fields& fields) {
@@ -54,7 +43,7 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const Fields& l : lines)
-            file.write(text::toWindows1252(line(l) + QStringLiteral("\r\n")));
+            file.write(text::toWindows1252(test::shipmentLineText(l) + QStringLiteral("\r\n")));
         file.close();
         consolidation = std::make_unique<Post2020Consolidation>(depositor);
         return consolidation->run(path, false);

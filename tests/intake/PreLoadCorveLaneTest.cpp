@@ -7,7 +7,9 @@
 #include "platform/text/Windows1252.h"
 #include "tests/support/Databases.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/ShipmentLines.h"
 #include "tests/support/WallTime.h"
 
 #include <QFile>
@@ -16,26 +18,11 @@
 
 #include <map>
 
-// Readable failures for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 using namespace corvelane;
 
 namespace {
 
-using Fields = std::map<int, QString>;
-
-// A carton line: the fields given, every other one empty.
-QString line(const Fields& fields) {
-    QStringList parts;
-    for (int i = 0; i < ShipmentFields::Count; ++i)
-        parts << QString();
-    for (const auto& [position, value] : fields)
-        parts[position - 1] = value;
-    return parts.join(QLatin1Char(';'));
-}
+using test::Fields;
 
 // The usual fields of a carton of shipment `shipment` with `fields` on top.
 Fields carton(const QString& shipment, const Fields& fields = {}) {
@@ -64,7 +51,7 @@ protected:
     PreLoadInput input(const std::vector<Fields>& lines, bool autoShipmentNo = false) {
         QString text = QStringLiteral("File Number;Date;Shipment No\r\n");
         for (const Fields& fields : lines)
-            text += line(fields) + QStringLiteral("\r\n");
+            text += test::shipmentLineText(fields) + QStringLiteral("\r\n");
         return inputWithText(text, autoShipmentNo);
     }
     PreLoadInput inputWithText(const QString& text, bool autoShipmentNo = false) {

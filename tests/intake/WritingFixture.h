@@ -3,6 +3,7 @@
 #include "frame/DataModule.h"
 #include "intake/AcquisitionState.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/ShipmentLines.h"
 #include "tests/support/TestInstallation.h"
@@ -14,11 +15,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-
-// Failures show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace corvelane {
 class ImportConsole;

@@ -3,6 +3,7 @@
 #include "platform/text/Windows1252.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace corvelane::test {
 
@@ -15,6 +16,15 @@ QByteArray shipmentFileLine(const Fields& fields) {
         line += QLatin1Char(';');
     }
     return text::toWindows1252(line);
+}
+
+QString shipmentLineText(const Fields& fields) {
+    QStringList parts;
+    for (int position = 1; position <= 134; ++position) {
+        const auto field = fields.find(position);
+        parts << (field != fields.end() ? field->second : QString());
+    }
+    return parts.join(QLatin1Char(';'));
 }
 
 Fields cartonFields(const QString& fileNumber, int shipment, const QString& barcode, const QString& quantity,

@@ -13,6 +13,9 @@ namespace corvelane::test {
 using Fields = std::map<int, QString>;
 QByteArray shipmentFileLine(const Fields& fields);
 
+// The same line as text, the fields joined by ";" with no ";" after the last one.
+QString shipmentLineText(const Fields& fields);
+
 // The fields of a carton line: File Number, a date, Shipment No, barcode and quantity, the
 // consignee "Negozio Centro" of "Calzature Rossi" in Milano; then `extra`, which adds or
 // overrides fields.
