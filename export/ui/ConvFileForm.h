@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,6 +33,15 @@ public:
     // dialog's own, bound to its progress bar).
     void setInteraction(Interaction& ui) { m_ui = &ui; }
 
+    // How the dialogs of "Componi script" (the wizard choice, the script editor) are run
+    // (by default modally); the function returns the dialog's result.
+    using DialogRunner = std::function<int(QDialog&)>;
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // How a script is opened in the user's own application for its kind of file (by default the
+    // desktop's, without any shell); false when it could not be opened.
+    using ScriptOpener = std::function<bool(const QString& path)>;
+    void setScriptOpener(ScriptOpener opener) { m_openScript = std::move(opener); }
+
     void setOrigin(const QString& path);
     void setDestination(const QString& path);
     const ConversionOutcome& lastOutcome() const { return m_outcome; }
@@ -46,11 +56,14 @@ private:
     void chooseDestination();
     void convert();
     void showHelp();
+    void composeScript();
 
     TTabXForm* m_context;
     std::unique_ptr<QtInteraction> m_ownUi;
     Interaction* m_ui;
     ConversionOutcome m_outcome;
+    DialogRunner m_runDialog;
+    ScriptOpener m_openScript;
 
     QLineEdit* m_origin;
     QLineEdit* m_destination;
