@@ -51,6 +51,7 @@ TScriptEditorForm::TScriptEditorForm(Interaction& ui, fb::Attachment& archive, Q
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->setColumnHidden(int(Field::Dimensione), true);
     // Enter on a cell opens its editor (the type list, the origin list, the constant...).
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex& index) {
@@ -63,10 +64,12 @@ TScriptEditorForm::TScriptEditorForm(Interaction& ui, fb::Attachment& archive, Q
     m_columns->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Tipo")});
     m_columns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_columns->verticalHeader()->hide();
+    m_columns->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     splitter->addWidget(m_grid);
     splitter->addWidget(m_columns);
-    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({800, 300});
     layout->addWidget(splitter, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -130,6 +133,10 @@ void TScriptEditorForm::tableChosen(int index) {
     else
         m_layout.setRows({});
     m_model->reload();
+    const int origineWidth = m_grid->columnWidth(int(Field::Origine));
+    m_grid->resizeColumnsToContents();
+    m_grid->setColumnWidth(int(Field::Origine), origineWidth);
+    m_grid->setColumnWidth(int(Field::Costante), std::max(m_grid->columnWidth(int(Field::Costante)), 160));
     m_columns->setRowCount(0);
     for (const TabellaRow& column : m_layout.TabTabella()) {
         const int row = m_columns->rowCount();
