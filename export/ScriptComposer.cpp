@@ -38,8 +38,9 @@ QString problem(const TracciatoRow& row) {
         return QStringLiteral("la costante non può andare a capo");
     for (const QChar c : constant)
         if (!text::isWindows1252(QStringView(&c, 1)))
-            return QStringLiteral("la costante contiene il carattere \"%1\", che il file dello script non può "
-                                  "contenere")
+            return QStringLiteral(
+                       "la costante contiene il carattere \"%1\", che il file dello script non può "
+                       "contenere")
                 .arg(c);
     const QByteArray bytes = text::toWindows1252(constant);
     if (row.Tipo == u'N' && !ConversionEngine::isNumber(bytes))
@@ -93,7 +94,9 @@ ScriptComposition ScriptComposer::compose(const std::vector<TracciatoRow>& rows,
             composition.row = int(i);
             return composition;
         }
-        lines << QStringLiteral("%1;%2;%3;%4;").arg(row.N).arg(row.Destinazione, source(row, origin), QString(row.Tipo));
+        lines << QStringLiteral("%1;%2;%3;%4;")
+                     .arg(row.N)
+                     .arg(row.Destinazione, source(row, origin), QString(row.Tipo));
     }
     composition.script = lines.join(QStringLiteral("\r\n"));
     return composition;

@@ -40,7 +40,8 @@ struct ScriptComposition {
 // page lacks, and a constant that a numeric or date column would not accept.
 class ScriptComposer {
 public:
-    static ScriptComposition compose(const std::vector<TracciatoRow>& rows, const std::vector<OrigineRow>& origin);
+    static ScriptComposition compose(const std::vector<TracciatoRow>& rows,
+                                     const std::vector<OrigineRow>& origin);
 };
 
 } // namespace corvelane

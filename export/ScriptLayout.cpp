@@ -96,7 +96,8 @@ QStringList TScriptLayout::readTables(fb::Attachment& archive) {
     return tables;
 }
 
-std::vector<OrigineRow> TScriptLayout::readOrigin(const QString& path, bool namesInFirstLine, QString* error) {
+std::vector<OrigineRow> TScriptLayout::readOrigin(const QString& path, bool namesInFirstLine,
+                                                  QString* error) {
     std::vector<OrigineRow> origin{OrigineRow{0, noOrigin(), false}};
     QByteArray line;
     QString why;
@@ -111,8 +112,9 @@ std::vector<OrigineRow> TScriptLayout::readOrigin(const QString& path, bool name
         fields.removeLast();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int number = int(i + 1);
-        const QString name = namesInFirstLine ? text::fromWindows1252(fields[i]).trimmed()
-                                              : QStringLiteral("Colonna %1").arg(number, 2, 10, QLatin1Char('0'));
+        const QString name = namesInFirstLine
+                                 ? text::fromWindows1252(fields[i]).trimmed()
+                                 : QStringLiteral("Colonna %1").arg(number, 2, 10, QLatin1Char('0'));
         origin.push_back(OrigineRow{number, name, false});
     }
     return origin;
@@ -142,7 +144,8 @@ LayoutLoad TScriptLayout::CaricaTabella(fb::Attachment& archive, const QString& 
     std::vector<TabellaRow> columns;
     try {
         fb::Transaction transaction(archive, readOnly());
-        fb::Statement query(transaction, ("SELECT FIRST 1 * FROM " + fb::storedIdentifier(table)).toStdString());
+        fb::Statement query(transaction,
+                            ("SELECT FIRST 1 * FROM " + fb::storedIdentifier(table)).toStdString());
         for (int i = 0; i < query.columnCount(); ++i) {
             const fb::ColumnType column = query.columnType(i);
             TracciatoRow row;

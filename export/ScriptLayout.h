@@ -97,7 +97,8 @@ public:
 
     void setTables(QStringList tables) { m_tables = std::move(tables); }
     const QStringList& tables() const { return m_tables; }
-    // Replaces the origin columns; the rows keep only origins that still exist.
+    // Replaces the origin columns (row i has N = i, as readOrigin() gives them); the rows keep
+    // only origins that still exist.
     void setOrigin(std::vector<OrigineRow> origin);
     const std::vector<OrigineRow>& TabOrigine() const { return m_origin; }
 

@@ -22,6 +22,8 @@ class TTabXForm;
 // The conversion dialog: the user picks an origin and a destination file and converts the
 // origin with the script that sits beside it (the origin's name with the extension ".conf").
 // The anomalies of the run fill the list; the conversion itself is FileConversion's.
+// "Componi script" composes that script in the guided editor (which needs the host context's
+// main archive) or creates it for free editing, and then opens it.
 class TConvFileForm : public QDialog {
     Q_OBJECT
 public:

@@ -24,9 +24,10 @@ TSceltaWizardForm::TSceltaWizardForm(QWidget* parent) : QDialog(parent) {
     choices->addWidget(m_guided);
     choices->addWidget(m_free);
     layout->addWidget(group);
-    auto* note = new QLabel(QStringLiteral("NOTA: con l'opzione \"Salta prima riga su file origine\" verranno "
-                                           "visualizzati i nomi delle colonne nel wizard"),
-                            this);
+    auto* note =
+        new QLabel(QStringLiteral("NOTA: con l'opzione \"Salta prima riga su file origine\" verranno "
+                                  "visualizzati i nomi delle colonne nel wizard"),
+                   this);
     note->setObjectName(QStringLiteral("LabelNota"));
     note->setWordWrap(true);
     layout->addWidget(note);

@@ -94,7 +94,8 @@ bool TScriptEditorForm::load() {
     try {
         m_layout.setTables(TScriptLayout::readTables(m_archive));
     } catch (const fb::Error& e) {
-        m_ui.error(QStringLiteral("Errore durante la lettura delle tabelle dell'archivio:\r%1").arg(e.text()));
+        m_ui.error(
+            QStringLiteral("Errore durante la lettura delle tabelle dell'archivio:\r%1").arg(e.text()));
         return false;
     }
     QString error;
@@ -160,7 +161,8 @@ void TScriptEditorForm::confirm() {
     }
     const QString error = ScriptFile::write(m_scriptPath, composition.bytes());
     if (!error.isEmpty()) {
-        m_ui.error(QStringLiteral("Errore durante la scrittura dello script %1:\r%2").arg(m_scriptPath, error));
+        m_ui.error(
+            QStringLiteral("Errore durante la scrittura dello script %1:\r%2").arg(m_scriptPath, error));
         return;
     }
     accept();

@@ -276,12 +276,10 @@ QWidget* TracciatoDelegate::createEditor(QWidget* parent, const QStyleOptionView
     case Field::Tipo: {
         auto* editor = new TipoCellEditor(parent);
         editor->setObjectName(QStringLiteral("EditorTipo"));
-        connect(editor, &TipoCellEditor::picked, this, [this, editor] {
-            const_cast<TracciatoDelegate*>(this)->finish(editor);
-        });
-        connect(editor, &TipoCellEditor::leave, this, [this, editor] {
-            Q_EMIT const_cast<TracciatoDelegate*>(this)->closeEditor(editor, NoHint);
-        });
+        connect(editor, &TipoCellEditor::picked, this,
+                [this, editor] { const_cast<TracciatoDelegate*>(this)->finish(editor); });
+        connect(editor, &TipoCellEditor::leave, this,
+                [this, editor] { Q_EMIT const_cast<TracciatoDelegate*>(this)->closeEditor(editor, NoHint); });
         return editor;
     }
     case Field::Origine: {
@@ -290,11 +288,11 @@ QWidget* TracciatoDelegate::createEditor(QWidget* parent, const QStyleOptionView
         for (const OrigineRow& origin : layout.TabOrigine()) {
             combo->addItem(origin.Origine, origin.N);
             if (origin.Usato)
-                combo->setItemData(combo->count() - 1, TracciatoTableModel::highlightColour(), Qt::BackgroundRole);
+                combo->setItemData(combo->count() - 1, TracciatoTableModel::highlightColour(),
+                                   Qt::BackgroundRole);
         }
-        connect(combo, &QComboBox::activated, this, [this, combo] {
-            const_cast<TracciatoDelegate*>(this)->finish(combo);
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { const_cast<TracciatoDelegate*>(this)->finish(combo); });
         return combo;
     }
     case Field::Costante: {
@@ -334,7 +332,8 @@ void TracciatoDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void TracciatoDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TracciatoDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
     if (auto* tipo = qobject_cast<TipoCellEditor*>(editor))
         model->setData(index, QString(tipo->value()), Qt::EditRole);
     else if (auto* combo = qobject_cast<QComboBox*>(editor))

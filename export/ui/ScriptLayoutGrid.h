@@ -25,7 +25,9 @@ public:
     void reload();
     TScriptLayout& layout() const { return m_layout; }
 
-    static TScriptLayout::Field field(const QModelIndex& index) { return TScriptLayout::Field(index.column()); }
+    static TScriptLayout::Field field(const QModelIndex& index) {
+        return TScriptLayout::Field(index.column());
+    }
     static QColor disabledColour();
     static QColor highlightColour();
 

@@ -1,9 +1,9 @@
 // The script "Ok" composes from a layout: its text, the layouts it refuses, and what the
 // conversion engine makes of it.
 
+#include "export/ScriptComposer.h"
 #include "export/ConversionEngine.h"
 #include "export/ConversionScript.h"
-#include "export/ScriptComposer.h"
 #include "platform/text/Windows1252.h"
 #include "tests/support/PrintTo.h"
 
@@ -51,9 +51,19 @@ TEST(ScriptComposer, WritesEachRowAsTheEngineReadsIt) {
          .PrimaParolaIntera = true,
          .UltimaParolaIntera = true,
          .Dimensione = 40},
-        {.N = 6, .Destinazione = "SOLO INIZIO", .Tipo = u'A', .Origine = 3, .IntervalloInizio = 4, .Dimensione = 40},
+        {.N = 6,
+         .Destinazione = "SOLO INIZIO",
+         .Tipo = u'A',
+         .Origine = 3,
+         .IntervalloInizio = 4,
+         .Dimensione = 40},
         // A word rule without a whole range is not written.
-        {.N = 7, .Destinazione = "PAROLA", .Tipo = u'A', .Origine = 3, .PrimaParolaIntera = true, .Dimensione = 40},
+        {.N = 7,
+         .Destinazione = "PAROLA",
+         .Tipo = u'A',
+         .Origine = 3,
+         .PrimaParolaIntera = true,
+         .Dimensione = 40},
         {.N = 8,
          .Destinazione = "ULTIMA",
          .Tipo = u'A',
@@ -105,12 +115,14 @@ TEST(ScriptComposer, RefusesWhatTheScriptCannotHold) {
          "Riga 3 (QTA): la costante \" 12\" non è un numero"},
         {{.N = 3, .Destinazione = "DATA", .Tipo = u'D', .Costante = "2024-12-31"},
          "Riga 3 (DATA): la costante \"2024-12-31\" non è una data"},
-        {{.N = 3, .Destinazione = "A;B", .Origine = 1}, "Riga 3 (A;B): il nome della colonna non può contenere \";\""},
+        {{.N = 3, .Destinazione = "A;B", .Origine = 1},
+         "Riga 3 (A;B): il nome della colonna non può contenere \";\""},
         {{.N = 3, .Destinazione = "X[noblankini]", .Origine = 1},
          "Riga 3 (X[noblankini]): il nome della colonna non può contenere \"[NOBLANKINI]\""},
         {{.N = 3, .Destinazione = "MAG", .Costante = "[NoBlankIni]"},
          "Riga 3 (MAG): la costante non può contenere \"[NOBLANKINI]\""},
-        {{.N = 3, .Destinazione = "MAG", .Costante = "due\nrighe"}, "Riga 3 (MAG): la costante non può andare a capo"},
+        {{.N = 3, .Destinazione = "MAG", .Costante = "due\nrighe"},
+         "Riga 3 (MAG): la costante non può andare a capo"},
         {{.N = 3, .Destinazione = "MAG", .Costante = "Ω"},
          "Riga 3 (MAG): la costante contiene il carattere \"Ω\", che il file dello script non può contenere"},
     };
@@ -188,8 +200,9 @@ bool faithful(const ConversionColumn& column, const TracciatoRow& row, int origi
     const bool range = row.IntervalloInizio > 0 && row.IntervalloFine > 0;
     return column.source == Source::Field && column.field == row.Origine - 1 &&
            column.noLeadingBlanks == row.NoBlankIni && column.hasRange == range &&
-           (!range || (column.start == row.IntervalloInizio && column.length == row.IntervalloFine &&
-                       column.firstWord == row.PrimaParolaIntera && column.lastWord == row.UltimaParolaIntera));
+           (!range ||
+            (column.start == row.IntervalloInizio && column.length == row.IntervalloFine &&
+             column.firstWord == row.PrimaParolaIntera && column.lastWord == row.UltimaParolaIntera));
 }
 
 // The row as it would be written without any check: a constant as it is, word rules whether
@@ -217,12 +230,15 @@ QByteArray uncheckedScript(const TracciatoRow& row) {
 
 TEST(ScriptComposer, GeneratedLayoutsAreRefusedOrConvertAsComposed) {
     // Mostly names and constants a table and a user would have; now and then an awkward one.
-    const QStringList names{"CODICE", "QTA", "DATA", "NOTE", "Con spazio", "Apice\"doppio", "Apo'strofo",
-                            "Città", "Più+meno", "Pct%1", "€uro", "Punto;virgola", "X[NOBLANKINI]"};
-    const QStringList constants{"",      "",         "",       "",      "",       "",         "",     "",
-                                "M1",    "12,5",     "-3",     "0",     "PPI",    "31/12/2024", "1/1/24", " spazi ",
-                                "€",     "tab\there", "1.5",    "32/01/2024", "x;y", "a+b",  "l'uno", "Ω",
-                                "[noblankini]", "a\r\nb"};
+    const QStringList names{"CODICE",        "QTA",           "DATA",         "NOTE",     "Con spazio",
+                            "Apice\"doppio", "Apo'strofo",    "Città",        "Più+meno", "Pct%1",
+                            "€uro",          "Punto;virgola", "X[NOBLANKINI]"};
+    const QStringList constants{"",        "",    "",          "",           "",
+                                "",        "",    "",          "M1",         "12,5",
+                                "-3",      "0",   "PPI",       "31/12/2024", "1/1/24",
+                                " spazi ", "€",   "tab\there", "1.5",        "32/01/2024",
+                                "x;y",     "a+b", "l'uno",     "Ω",          "[noblankini]",
+                                "a\r\nb"};
     const int originCount = 134;
     QByteArray originLine;
     for (int f = 1; f <= originCount; ++f)
@@ -253,7 +269,8 @@ TEST(ScriptComposer, GeneratedLayoutsAreRefusedOrConvertAsComposed) {
             ++refused;
             ASSERT_GE(composition.row, 0);
             const TracciatoRow& row = rows[size_t(composition.row)];
-            EXPECT_TRUE(composition.message.startsWith(QStringLiteral("Riga %1 (%2): ").arg(row.N).arg(row.Destinazione)))
+            EXPECT_TRUE(composition.message.startsWith(
+                QStringLiteral("Riga %1 (%2): ").arg(row.N).arg(row.Destinazione)))
                 << composition.message.toStdString();
             // What was refused is a row that the engine would not read as meant.
             const ConversionScript unchecked = ConversionScript::parse(uncheckedScript(row));
@@ -264,14 +281,16 @@ TEST(ScriptComposer, GeneratedLayoutsAreRefusedOrConvertAsComposed) {
         }
         ++done;
         const ConversionScript parsed = ConversionScript::parse(composition.bytes());
-        ASSERT_TRUE(parsed.valid()) << parsed.error().toStdString() << "\n" << composition.script.toStdString();
+        ASSERT_TRUE(parsed.valid()) << parsed.error().toStdString() << "\n"
+                                    << composition.script.toStdString();
         ASSERT_EQ(parsed.columns().size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             // The word rules only stand after a range.
             TracciatoRow meant = rows[i];
             if (meant.IntervalloInizio == 0 || meant.IntervalloFine == 0)
                 meant.PrimaParolaIntera = meant.UltimaParolaIntera = false;
-            EXPECT_TRUE(faithful(parsed.columns()[i], meant, originCount)) << composition.script.toStdString();
+            EXPECT_TRUE(faithful(parsed.columns()[i], meant, originCount))
+                << composition.script.toStdString();
         }
         const auto run = ConversionEngine::convert(composition.bytes(), originLine + "\r\n" + originLine, {});
         EXPECT_FALSE(run.outcome.failed()) << run.outcome.message.toStdString();

@@ -1,10 +1,10 @@
 // "Componi script" and the guided script editor driven like a user would, offscreen, on the demo
 // installation's main archive.
 
+#include "export/ui/ScriptEditorForm.h"
 #include "export/ConversionScript.h"
 #include "export/ui/ConvFileForm.h"
 #include "export/ui/SceltaWizardForm.h"
-#include "export/ui/ScriptEditorForm.h"
 #include "export/ui/ScriptLayoutGrid.h"
 #include "frame/TabX.h"
 #include "platform/db/Attachment.h"
@@ -117,8 +117,9 @@ TEST_F(EditorFixture, GridFollowsTheEditingRules) {
     EXPECT_EQ(reference->item(0, 1)->text(), QStringLiteral("VARCHAR(10)"));
     EXPECT_EQ(reference->item(1, 1)->text(), QStringLiteral("INTEGER"));
     EXPECT_TRUE(grid->isColumnHidden(int(Field::Dimensione)));
-    EXPECT_EQ(grid->columnWidth(int(Field::Origine)),
-              int(std::ceil(1.3 * grid->fontMetrics().horizontalAdvance(QStringLiteral("Descrizione articolo")))));
+    EXPECT_EQ(
+        grid->columnWidth(int(Field::Origine)),
+        int(std::ceil(1.3 * grid->fontMetrics().horizontalAdvance(QStringLiteral("Descrizione articolo")))));
     auto cell = [&](int row, Field f) { return model->index(row, int(f)); };
     auto grey = [&](int row, Field f) {
         return cell(row, f).data(Qt::BackgroundRole).value<QColor>() == TracciatoTableModel::disabledColour();
@@ -181,7 +182,8 @@ TEST_F(EditorFixture, GridFollowsTheEditingRules) {
     // The origin list shows the used column in yellow.
     origins = openEditor<QComboBox>(grid, cell(2, Field::Origine));
     ASSERT_TRUE(origins);
-    EXPECT_EQ(origins->itemData(2, Qt::BackgroundRole).value<QColor>(), TracciatoTableModel::highlightColour());
+    EXPECT_EQ(origins->itemData(2, Qt::BackgroundRole).value<QColor>(),
+              TracciatoTableModel::highlightColour());
     EXPECT_FALSE(origins->itemData(1, Qt::BackgroundRole).isValid());
     press(origins, Qt::Key_Escape);
 
@@ -217,7 +219,8 @@ TEST_F(EditorFixture, OkWritesOnlyAScriptTheEngineReads) {
         ASSERT_TRUE(form.layout().setCostante(1, QStringLiteral("1.5")));
         ui.messages.clear();
         child<QPushButton>(form, "ButtonOk")->click();
-        EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Riga 2 (QTA): la costante \"1.5\" non è un numero")});
+        EXPECT_EQ(ui.messageTexts(),
+                  QStringList{QStringLiteral("Riga 2 (QTA): la costante \"1.5\" non è un numero")});
         EXPECT_EQ(child<QTableView>(form, "GridTracciato")->currentIndex().row(), 1);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(readFile(script), "vecchio script");
@@ -240,8 +243,8 @@ TEST_F(EditorFixture, OkWritesOnlyAScriptTheEngineReads) {
     child<QPushButton>(failing, "ButtonOk")->click();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Errore durante la scrittura dello script ") + blocked +
-                                               QStringLiteral(":\r")))
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Errore durante la scrittura dello script ") +
+                                               blocked + QStringLiteral(":\r")))
         << ui.messages[0].text.toStdString();
     EXPECT_TRUE(failing.isVisible());
     EXPECT_EQ(readFile(blocked + QStringLiteral("/dentro")), "intatto");
@@ -301,12 +304,15 @@ TEST_F(EditorFixture, ComponiScriptFromTheConversionDialog) {
     form.setOrigin(origin);
     plays.push_back([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Scelta wizard"));
-        EXPECT_EQ(child<QGroupBox>(dialog, "RadioTipoWizard")->title(), QStringLiteral("Scegliere il tipo di wizard"));
+        EXPECT_EQ(child<QGroupBox>(dialog, "RadioTipoWizard")->title(),
+                  QStringLiteral("Scegliere il tipo di wizard"));
         EXPECT_TRUE(child<QRadioButton>(dialog, "RadioComposizioneGuidata")->isChecked());
-        EXPECT_EQ(child<QRadioButton>(dialog, "RadioEditazioneLibera")->text(), QStringLiteral("Editazione libera"));
-        EXPECT_EQ(child<QLabel>(dialog, "LabelNota")->text(),
-                  QStringLiteral("NOTA: con l'opzione \"Salta prima riga su file origine\" verranno visualizzati i "
-                                 "nomi delle colonne nel wizard"));
+        EXPECT_EQ(child<QRadioButton>(dialog, "RadioEditazioneLibera")->text(),
+                  QStringLiteral("Editazione libera"));
+        EXPECT_EQ(
+            child<QLabel>(dialog, "LabelNota")->text(),
+            QStringLiteral("NOTA: con l'opzione \"Salta prima riga su file origine\" verranno visualizzati i "
+                           "nomi delle colonne nel wizard"));
         return int(QDialog::Rejected);
     });
     compose->click();
@@ -379,6 +385,6 @@ TEST(ScriptEditorWithoutArchive, GuidedChoiceEditsFreely) {
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("SceltaWizardForm")});
     EXPECT_EQ(readFile(folder.file(QStringLiteral("dati.conf"))), "");
     EXPECT_EQ(opened, QStringList{folder.file(QStringLiteral("dati.conf"))});
-    EXPECT_EQ(ui.messageTexts(),
-              QStringList{QStringLiteral("Impossibile aprire lo script ") + folder.file(QStringLiteral("dati.conf"))});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Impossibile aprire lo script ") +
+                                             folder.file(QStringLiteral("dati.conf"))});
 }

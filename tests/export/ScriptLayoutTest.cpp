@@ -41,14 +41,15 @@ protected:
         const QString path = folder.file(QStringLiteral("archivio.fdb"));
         test::createDatabase(path, SchemaKind::MainArchive);
         archive = test::openDatabase(path);
-        run(*archive, "CREATE TABLE TUTTI_I_TIPI ("
-                      " PICCOLO SMALLINT, INTERO INTEGER, GRANDE BIGINT, VIRGOLA FLOAT, DOPPIO DOUBLE PRECISION,"
-                      " IMPORTO DECIMAL(18,2), PREZZO NUMERIC(9,4), DECIMO NUMERIC(4,1), NUMERO NUMERIC(18,0),"
-                      " GIORNO DATE, TESTO VARCHAR(20), FISSO CHAR(5), LATINO VARCHAR(30) CHARACTER SET WIN1252,"
-                      " OTTETTI CHAR(8) CHARACTER SET OCTETS, VECCHIO VARCHAR(10) CHARACTER SET UNICODE_FSS,"
-                      " NOTE BLOB SUB_TYPE TEXT, DATI BLOB SUB_TYPE BINARY, ORA TIME, MOMENTO TIMESTAMP,"
-                      " FLAG BOOLEAN, \"minuscolo\" VARCHAR(7), \"Con spazio\" INTEGER, \"Punto;virgola\" DATE,"
-                      " \"Apice\"\"doppio\" VARCHAR(4))");
+        run(*archive,
+            "CREATE TABLE TUTTI_I_TIPI ("
+            " PICCOLO SMALLINT, INTERO INTEGER, GRANDE BIGINT, VIRGOLA FLOAT, DOPPIO DOUBLE PRECISION,"
+            " IMPORTO DECIMAL(18,2), PREZZO NUMERIC(9,4), DECIMO NUMERIC(4,1), NUMERO NUMERIC(18,0),"
+            " GIORNO DATE, TESTO VARCHAR(20), FISSO CHAR(5), LATINO VARCHAR(30) CHARACTER SET WIN1252,"
+            " OTTETTI CHAR(8) CHARACTER SET OCTETS, VECCHIO VARCHAR(10) CHARACTER SET UNICODE_FSS,"
+            " NOTE BLOB SUB_TYPE TEXT, DATI BLOB SUB_TYPE BINARY, ORA TIME, MOMENTO TIMESTAMP,"
+            " FLAG BOOLEAN, \"minuscolo\" VARCHAR(7), \"Con spazio\" INTEGER, \"Punto;virgola\" DATE,"
+            " \"Apice\"\"doppio\" VARCHAR(4))");
         run(*archive, "CREATE TABLE \"Tab \"\"x\"\"; y\" (A INTEGER)");
     }
 
@@ -100,7 +101,8 @@ TEST(ScriptLayoutOrigin, ColumnsFromTheFirstLine) {
     QString error;
     const auto missing = TScriptLayout::readOrigin(folder.file(QStringLiteral("manca.csv")), true, &error);
     EXPECT_EQ(names(missing), QStringList{"0 No origine"});
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Impossibile leggere il file origine "))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Impossibile leggere il file origine ")))
+        << error.toStdString();
 }
 
 TEST_F(ScriptLayoutArchive, TablesAndColumnKinds) {
@@ -111,7 +113,8 @@ TEST_F(ScriptLayoutArchive, TablesAndColumnKinds) {
     EXPECT_TRUE(layout.tables().contains(QStringLiteral("Tab \"x\"; y")));
     EXPECT_TRUE(layout.tables().contains(QStringLiteral("TABX")));
     for (const QString& table : layout.tables())
-        EXPECT_FALSE(table.contains(QLatin1Char('$')) || table.endsWith(QLatin1Char(' '))) << table.toStdString();
+        EXPECT_FALSE(table.contains(QLatin1Char('$')) || table.endsWith(QLatin1Char(' ')))
+            << table.toStdString();
     QStringList sorted = layout.tables();
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(layout.tables(), sorted);
@@ -124,18 +127,18 @@ TEST_F(ScriptLayoutArchive, TablesAndColumnKinds) {
         const char* sqlType;
     };
     const Expected expected[] = {
-        {"PICCOLO", 'N', -1, "SMALLINT"},          {"INTERO", 'N', -1, "INTEGER"},
-        {"GRANDE", 'N', -1, "BIGINT"},             {"VIRGOLA", 'N', -1, "FLOAT"},
-        {"DOPPIO", 'N', -1, "FLOAT"},              {"IMPORTO", 'N', -1, "DECIMAL(18,2)"},
-        {"PREZZO", 'N', -1, "DECIMAL(18,4)"},      {"DECIMO", 'N', -1, "DECIMAL(18,1)"},
-        {"NUMERO", 'N', -1, "BIGINT"},             {"GIORNO", 'D', -1, "DATE"},
-        {"TESTO", 'A', 20, "VARCHAR(20)"},         {"FISSO", 'A', 5, "VARCHAR(5)"},
-        {"LATINO", 'A', 30, "VARCHAR(30)"},        {"OTTETTI", 'A', 8, "VARCHAR(8)"},
-        {"VECCHIO", 'A', 10, "VARCHAR(10)"},       {"NOTE", 'A', 32767, "BLOB"},
-        {"DATI", 'A', 32767, "BLOB"},              {"ORA", 'A', 255, "VARCHAR(255)"},
-        {"MOMENTO", 'A', 255, "VARCHAR(255)"},     {"FLAG", 'A', 255, "VARCHAR(255)"},
-        {"minuscolo", 'A', 7, "VARCHAR(7)"},       {"Con spazio", 'N', -1, "INTEGER"},
-        {"Punto;virgola", 'D', -1, "DATE"},        {"Apice\"doppio", 'A', 4, "VARCHAR(4)"},
+        {"PICCOLO", 'N', -1, "SMALLINT"},      {"INTERO", 'N', -1, "INTEGER"},
+        {"GRANDE", 'N', -1, "BIGINT"},         {"VIRGOLA", 'N', -1, "FLOAT"},
+        {"DOPPIO", 'N', -1, "FLOAT"},          {"IMPORTO", 'N', -1, "DECIMAL(18,2)"},
+        {"PREZZO", 'N', -1, "DECIMAL(18,4)"},  {"DECIMO", 'N', -1, "DECIMAL(18,1)"},
+        {"NUMERO", 'N', -1, "BIGINT"},         {"GIORNO", 'D', -1, "DATE"},
+        {"TESTO", 'A', 20, "VARCHAR(20)"},     {"FISSO", 'A', 5, "VARCHAR(5)"},
+        {"LATINO", 'A', 30, "VARCHAR(30)"},    {"OTTETTI", 'A', 8, "VARCHAR(8)"},
+        {"VECCHIO", 'A', 10, "VARCHAR(10)"},   {"NOTE", 'A', 32767, "BLOB"},
+        {"DATI", 'A', 32767, "BLOB"},          {"ORA", 'A', 255, "VARCHAR(255)"},
+        {"MOMENTO", 'A', 255, "VARCHAR(255)"}, {"FLAG", 'A', 255, "VARCHAR(255)"},
+        {"minuscolo", 'A', 7, "VARCHAR(7)"},   {"Con spazio", 'N', -1, "INTEGER"},
+        {"Punto;virgola", 'D', -1, "DATE"},    {"Apice\"doppio", 'A', 4, "VARCHAR(4)"},
     };
     const auto& rows = layout.TabTracciato();
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -174,9 +177,11 @@ TEST(ScriptLayoutEditing, RulesOfTheGrid) {
     const auto& origin = layout.TabOrigine();
 
     // Without an origin: a constant, none of the origin's details.
-    for (F f : {F::NoBlankIni, F::IntervalloInizio, F::IntervalloFine, F::PrimaParolaIntera, F::UltimaParolaIntera})
+    for (F f :
+         {F::NoBlankIni, F::IntervalloInizio, F::IntervalloFine, F::PrimaParolaIntera, F::UltimaParolaIntera})
         EXPECT_FALSE(layout.editable(0, f));
-    EXPECT_FALSE(layout.editable(0, F::Destinazione) || layout.editable(0, F::N) || layout.editable(0, F::Dimensione));
+    EXPECT_FALSE(layout.editable(0, F::Destinazione) || layout.editable(0, F::N) ||
+                 layout.editable(0, F::Dimensione));
     EXPECT_TRUE(layout.setCostante(0, "K"));
     EXPECT_FALSE(layout.editable(0, F::Origine));
     EXPECT_FALSE(layout.setOrigine(0, 2));
@@ -208,7 +213,8 @@ TEST(ScriptLayoutEditing, RulesOfTheGrid) {
     EXPECT_FALSE(rows[0].UltimaParolaIntera);
 
     // Another type drops the alphanumeric details; a numeric column has no size for a range.
-    EXPECT_TRUE(layout.setNoBlankIni(0, true) && layout.setIntervalloInizio(0, 2) && layout.setIntervalloFine(0, 2));
+    EXPECT_TRUE(layout.setNoBlankIni(0, true) && layout.setIntervalloInizio(0, 2) &&
+                layout.setIntervalloFine(0, 2));
     EXPECT_TRUE(layout.setTipo(0, u'D'));
     EXPECT_FALSE(rows[0].NoBlankIni);
     EXPECT_EQ(rows[0].IntervalloInizio, 0);
