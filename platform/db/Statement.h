@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Decimal.h"
+#include "platform/db/ColumnType.h"
 #include "platform/db/NamedParameters.h"
 
 #include <QByteArray>
@@ -99,6 +100,8 @@ public:
 
     int columnCount();
     QString columnName(int index);
+    // The kind, size and stored name of a result column; known once prepared.
+    ColumnType columnType(int index);
 
     bool isNull(Column column);
     // NULL reads as empty text, 0, an invalid date.
