@@ -8,10 +8,11 @@ namespace corvelane {
 namespace {
 
 std::vector<GridColumnLayout> readRows(fb::Transaction& transaction, const GridLayoutKey& key) {
-    fb::Statement query(transaction,
-                        "SELECT NOMECAMPO, POSIZIONE, LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, "
-                        "ORIGINE FROM STOASP1 WHERE CODICESITUAZIONE = :SITUAZIONE AND CODICEUTENTE = :UTENTE "
-                        "AND CODICEPROGETTO = :PROGETTO ORDER BY POSIZIONE");
+    fb::Statement query(
+        transaction,
+        "SELECT NOMECAMPO, POSIZIONE, LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, "
+        "ORIGINE FROM STOASP1 WHERE CODICESITUAZIONE = :SITUAZIONE AND CODICEUTENTE = :UTENTE "
+        "AND CODICEPROGETTO = :PROGETTO ORDER BY POSIZIONE");
     query.set("SITUAZIONE", key.situation).set("UTENTE", key.user).set("PROGETTO", key.project);
     query.execute();
     std::vector<GridColumnLayout> rows;
@@ -44,7 +45,8 @@ std::vector<GridColumnLayout> GridLayoutStore::normalised(const std::vector<Grid
 }
 
 std::vector<GridColumnLayout> GridLayoutStore::load(const GridLayoutKey& key) {
-    fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
+    fb::Transaction transaction(
+        m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
     return readRows(transaction, key);
 }
 
@@ -57,11 +59,12 @@ bool GridLayoutStore::save(const GridLayoutKey& key, const std::vector<GridColum
                                       "AND CODICEUTENTE = :UTENTE AND CODICEPROGETTO = :PROGETTO");
     remove.set("SITUAZIONE", key.situation).set("UTENTE", key.user).set("PROGETTO", key.project);
     remove.execute();
-    fb::Statement insert(transaction,
-                         "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO, POSIZIONE, "
-                         "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) VALUES (:PROGETTO, "
-                         ":SITUAZIONE, :UTENTE, :NOMECAMPO, :POSIZIONE, :LARGHEZZA, :NOMECOLONNA, :ORDINAMENTO, "
-                         ":VISIBILE, :COLORE, :ORIGINE)");
+    fb::Statement insert(
+        transaction,
+        "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO, POSIZIONE, "
+        "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) VALUES (:PROGETTO, "
+        ":SITUAZIONE, :UTENTE, :NOMECAMPO, :POSIZIONE, :LARGHEZZA, :NOMECOLONNA, :ORDINAMENTO, "
+        ":VISIBILE, :COLORE, :ORIGINE)");
     insert.set("SITUAZIONE", key.situation).set("UTENTE", key.user).set("PROGETTO", key.project);
     for (const GridColumnLayout& row : rows) {
         insert.set("NOMECAMPO", row.fieldName).set("POSIZIONE", row.position).set("LARGHEZZA", row.width);
@@ -78,8 +81,10 @@ bool GridLayoutStore::save(const GridLayoutKey& key, const std::vector<GridColum
 }
 
 bool GridLayoutStore::layoutMemoryDisabled(int user) {
-    fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
-    fb::Statement query(transaction, "SELECT TESTO FROM TABX WHERE NOME = 'DisabilitaMemPosGriglie' AND UTENTE = :UTENTE");
+    fb::Transaction transaction(
+        m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
+    fb::Statement query(transaction,
+                        "SELECT TESTO FROM TABX WHERE NOME = 'DisabilitaMemPosGriglie' AND UTENTE = :UTENTE");
     query.set("UTENTE", user);
     query.execute();
     return query.fetch() && query.text("TESTO") == QLatin1String("1");

@@ -27,8 +27,8 @@ struct GridColumnLayout {
     // ±30...: the absolute value gives the rank, a negative sign a descending order.
     int sortMark = 0;
     bool visible = true;
-    int colour = 0;    // 0x00BBGGRR; 0 is the grid's own colour
-    QString origin;    // "TABLE.COLUMN" the field comes from, upper case; empty for an expression
+    int colour = 0; // 0x00BBGGRR; 0 is the grid's own colour
+    QString origin; // "TABLE.COLUMN" the field comes from, upper case; empty for an expression
 
     bool operator==(const GridColumnLayout&) const = default;
 };

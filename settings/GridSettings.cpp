@@ -15,7 +15,8 @@ int qColorToStoredColour(const QColor& colour) {
 
 GridSettings GridSettings::read(fb::Attachment& archive, int user, int project) {
     GridSettings settings;
-    fb::Transaction transaction(archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
+    fb::Transaction transaction(
+        archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
     fb::Statement query(transaction, "SELECT COLORERECORDSELEZ, COLORECAMPIINDIC, COLORECAMPOORD, "
                                      "ABILITARICF5SEMPRE FROM SETGRID WHERE CODICEUTENTE = :UTENTE "
                                      "AND CODICEPROGETTO = :PROGETTO");

@@ -27,7 +27,8 @@ int matchColumn(const GridColumnLayout& row, const std::vector<GridQueryColumn>&
 // column of the query has the same name.
 QString columnReference(const std::vector<GridQueryColumn>& query, int index) {
     const QString& name = query[size_t(index)].name;
-    const auto same = std::count_if(query.begin(), query.end(), [&](const GridQueryColumn& c) { return c.name == name; });
+    const auto same =
+        std::count_if(query.begin(), query.end(), [&](const GridQueryColumn& c) { return c.name == name; });
     return same == 1 ? fb::storedIdentifier(name) : QString::number(index + 1);
 }
 
@@ -52,17 +53,20 @@ QString gridSortClause(const std::vector<GridColumnLayout>& stored, const std::v
             const int column = matchColumn(*row, query);
             if (column < 0)
                 continue; // a stale sort column: as if none were stored
-            terms << columnReference(query, column) + (row->sortMark == 2 ? QStringLiteral(" DESC") : QString());
+            terms << columnReference(query, column) +
+                         (row->sortMark == 2 ? QStringLiteral(" DESC") : QString());
             break;
         }
     } else {
-        std::stable_sort(sorted.begin(), sorted.end(), [](const GridColumnLayout* a, const GridColumnLayout* b) {
-            return std::abs(a->sortMark) < std::abs(b->sortMark);
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const GridColumnLayout* a, const GridColumnLayout* b) {
+                             return std::abs(a->sortMark) < std::abs(b->sortMark);
+                         });
         for (const GridColumnLayout* row : sorted) {
             const int column = matchColumn(*row, query);
             if (column >= 0)
-                terms << columnReference(query, column) + (row->sortMark < 0 ? QStringLiteral(" DESC") : QString());
+                terms << columnReference(query, column) +
+                             (row->sortMark < 0 ? QStringLiteral(" DESC") : QString());
         }
     }
     if (terms.isEmpty()) {

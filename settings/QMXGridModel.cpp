@@ -20,9 +20,9 @@ using ValueKind = GridRowSource::ValueKind;
 
 } // namespace
 
-const QString QMXGridModel::kRefusedSearch =
-    QStringLiteral("Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di "
-                   "grandi dimensioni");
+const QString QMXGridModel::kRefusedSearch = QStringLiteral(
+    "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di "
+    "grandi dimensioni");
 
 QMXGridModel::QMXGridModel(fb::Attachment& archive, QObject* parent)
     : QAbstractTableModel(parent), m_archive(archive), m_store(archive) {}
@@ -39,7 +39,9 @@ void QMXGridModel::setTableName(const QString& table) {
     m_table = plain.match(table).hasMatch() ? table.toUpper() : table;
 }
 
-bool QMXGridModel::canSort() const { return m_orderBy && m_source && m_source->composesQuery(); }
+bool QMXGridModel::canSort() const {
+    return m_orderBy && m_source && m_source->composesQuery();
+}
 
 std::vector<GridQueryColumn> QMXGridModel::queryColumns() const {
     std::vector<GridQueryColumn> columns;
@@ -66,12 +68,13 @@ QString QMXGridModel::composeSql() {
         default:
             condition = reference + QStringLiteral(" = :RICERCA");
         }
-        sql = QStringLiteral("SELECT * FROM (\n") + m_statement + QStringLiteral("\n) GRIGLIA WHERE ") + condition;
+        sql = QStringLiteral("SELECT * FROM (\n") + m_statement + QStringLiteral("\n) GRIGLIA WHERE ") +
+              condition;
     }
     if (m_orderBy) {
-        const QString clause = gridSortClause(m_store.load(m_key), queryColumns(),
-                                              m_keyOrder && !m_table.isEmpty() ? m_source->primaryKey(m_table)
-                                                                               : QStringList());
+        const QString clause =
+            gridSortClause(m_store.load(m_key), queryColumns(),
+                           m_keyOrder && !m_table.isEmpty() ? m_source->primaryKey(m_table) : QStringList());
         if (!clause.isEmpty())
             sql += QLatin1Char('\n') + clause;
     }
@@ -141,7 +144,8 @@ void QMXGridModel::applyLayout(const std::vector<GridColumnLayout>& stored) {
     }
     // First every named field to its stored position (rows come by position)...
     for (const auto& [row, source] : matched) {
-        const auto from = std::find(m_sourceIndex.begin(), m_sourceIndex.end(), source) - m_sourceIndex.begin();
+        const auto from =
+            std::find(m_sourceIndex.begin(), m_sourceIndex.end(), source) - m_sourceIndex.begin();
         const int to = std::clamp(row->position, 0, int(m_columns.size()) - 1);
         if (from != to) {
             const GridColumnLayout column = m_columns[size_t(from)];
@@ -153,7 +157,8 @@ void QMXGridModel::applyLayout(const std::vector<GridColumnLayout>& stored) {
     }
     // ...then width, caption, colour, visibility and sort mark.
     for (const auto& [row, source] : matched) {
-        const auto at = size_t(std::find(m_sourceIndex.begin(), m_sourceIndex.end(), source) - m_sourceIndex.begin());
+        const auto at =
+            size_t(std::find(m_sourceIndex.begin(), m_sourceIndex.end(), source) - m_sourceIndex.begin());
         GridColumnLayout& column = m_columns[at];
         if (row->width > 0)
             column.width = row->width;
@@ -364,7 +369,9 @@ void QMXGridModel::cancelSearch() {
         reopen();
 }
 
-int QMXGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int QMXGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 int QMXGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
@@ -435,7 +442,9 @@ QVariant QMXGridModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-bool QMXGridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_open && m_more; }
+bool QMXGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_open && m_more;
+}
 
 void QMXGridModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_open || !m_more)

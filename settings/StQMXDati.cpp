@@ -9,7 +9,8 @@ namespace corvelane {
 namespace {
 
 bool plainName(const QString& name) {
-    if (name.isEmpty() || name.at(0).isDigit() || name.at(0) == QLatin1Char('-') || name.at(0) == QLatin1Char('.'))
+    if (name.isEmpty() || name.at(0).isDigit() || name.at(0) == QLatin1Char('-') ||
+        name.at(0) == QLatin1Char('.'))
         return false;
     for (const QChar c : name) {
         const bool ascii = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_') ||
@@ -140,6 +141,8 @@ TStQMXDato* TStQMXTestata::value(const QString& name) {
     return nullptr;
 }
 
-TStQMXRiga& TStQMXTestata::addRow() { return m_righe.emplace_back(*m_fields); }
+TStQMXRiga& TStQMXTestata::addRow() {
+    return m_righe.emplace_back(*m_fields);
+}
 
 } // namespace corvelane

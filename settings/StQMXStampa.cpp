@@ -22,8 +22,23 @@ bool plainCharacter(char16_t c) {
 
 bool referencedCode(int code) {
     switch (code) {
-    case 34: case 36: case 38: case 60: case 62: case 96: case 126: case 128: case 138: case 140:
-    case 142: case 152: case 153: case 154: case 156: case 158: case 159:
+    case 34:
+    case 36:
+    case 38:
+    case 60:
+    case 62:
+    case 96:
+    case 126:
+    case 128:
+    case 138:
+    case 140:
+    case 142:
+    case 152:
+    case 153:
+    case 154:
+    case 156:
+    case 158:
+    case 159:
         return true;
     default:
         return (code >= 161 && code <= 163) || (code >= 165 && code <= 171) || (code >= 176 && code <= 254);
@@ -70,9 +85,12 @@ public:
     ~JobWriter() { flush(); }
 
     void open(int level, const QString& name) { line(level, QLatin1Char('<') + name + QLatin1Char('>')); }
-    void close(int level, const QString& name) { line(level, QStringLiteral("</") + name + QLatin1Char('>')); }
+    void close(int level, const QString& name) {
+        line(level, QStringLiteral("</") + name + QLatin1Char('>'));
+    }
     void leaf(int level, const QString& name, const QString& value) {
-        line(level, QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name + QLatin1Char('>'));
+        line(level, QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name +
+                        QLatin1Char('>'));
     }
     void text(int level, const QString& name, const QString& value) { leaf(level, name, escapeStQMX(value)); }
     void flag(int level, const QString& name, bool value) {
@@ -102,7 +120,8 @@ private:
     QByteArray m_buffer;
 };
 
-void writeDefinitions(JobWriter& out, const TStQMXListaTipiDati& list, const QString& group, const QString& item) {
+void writeDefinitions(JobWriter& out, const TStQMXListaTipiDati& list, const QString& group,
+                      const QString& item) {
     if (list.count() == 0)
         return;
     out.open(2, group);
@@ -170,7 +189,8 @@ void TStQMXStampa::write(QIODevice& device) const {
     out.open(1, QStringLiteral("Parametri"));
     out.text(2, QStringLiteral("Report"), p.Report);
     out.leaf(2, QStringLiteral("Modalita"),
-             p.Modalita == TStQMXParametri::ModalitaEtichetta ? QStringLiteral("Etichetta") : QStringLiteral("Lista"));
+             p.Modalita == TStQMXParametri::ModalitaEtichetta ? QStringLiteral("Etichetta")
+                                                              : QStringLiteral("Lista"));
     if (!p.DirectoryTemp.isEmpty())
         out.text(2, QStringLiteral("DirectoryTemp"), p.DirectoryTemp);
     out.flag(2, QStringLiteral("MostraPrintDialog"), p.MostraPrintDialog);
@@ -272,13 +292,14 @@ TStQMXStampaResult TStQMXStampa::run() const {
     const QString folder = !workingFolder.isEmpty() && QFileInfo(workingFolder).isDir()
                                ? workingFolder
                                : QFileInfo(print::localPrintPath(m_parametri.Report)).absolutePath();
-    const QString jobFile =
-        QDir(folder).filePath(m_clock.now().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".xml"));
+    const QString jobFile = QDir(folder).filePath(
+        m_clock.now().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".xml"));
     {
         QFile file(jobFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw TStQMXStampaError(
-                QStringLiteral("Impossibile scrivere il file di stampa \"%1\": %2").arg(jobFile, file.errorString()), {});
+            throw TStQMXStampaError(QStringLiteral("Impossibile scrivere il file di stampa \"%1\": %2")
+                                        .arg(jobFile, file.errorString()),
+                                    {});
         write(file);
         if (!file.flush() || file.error() != QFileDevice::NoError) {
             const QString reason = file.errorString();

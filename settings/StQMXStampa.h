@@ -23,7 +23,7 @@ struct TStQMXParametri {
     static constexpr std::uint8_t TipoCsv = 3;
     static constexpr std::uint8_t TipoRtf = 4;
 
-    QString Report;        // the layout file
+    QString Report; // the layout file
     std::uint8_t Modalita = 0;
     QString DirectoryTemp; // the working folder
     bool MostraPrintDialog = false;

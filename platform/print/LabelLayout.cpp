@@ -19,9 +19,13 @@ struct LayoutProblem {
     QString text;
 };
 
-[[noreturn]] void problem(const QString& text) { throw LayoutProblem{text}; }
+[[noreturn]] void problem(const QString& text) {
+    throw LayoutProblem{text};
+}
 
-QString qstr(const std::string& s) { return QString::fromStdString(s); }
+QString qstr(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 void allowKeys(const json& object, std::initializer_list<const char*> keys, const QString& where) {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -87,7 +91,8 @@ QRectF box(const json& object, const QString& where) {
     const QString what = where + QStringLiteral(": \"box\"");
     if (!value.is_array() || value.size() != 4)
         problem(what + QStringLiteral(" deve essere [x, y, larghezza, altezza]"));
-    return QRectF(notNegative(value[0], what + QStringLiteral(" x")), notNegative(value[1], what + QStringLiteral(" y")),
+    return QRectF(notNegative(value[0], what + QStringLiteral(" x")),
+                  notNegative(value[1], what + QStringLiteral(" y")),
                   positive(value[2], what + QStringLiteral(" larghezza")),
                   positive(value[3], what + QStringLiteral(" altezza")));
 }
@@ -97,7 +102,8 @@ QPointF point(const json& object, const char* key, const QString& where) {
     const QString what = QStringLiteral("%1: \"%2\"").arg(where, QLatin1String(key));
     if (!value.is_array() || value.size() != 2)
         problem(what + QStringLiteral(" deve essere [x, y]"));
-    return QPointF(notNegative(value[0], what + QStringLiteral(" x")), notNegative(value[1], what + QStringLiteral(" y")));
+    return QPointF(notNegative(value[0], what + QStringLiteral(" x")),
+                   notNegative(value[1], what + QStringLiteral(" y")));
 }
 
 LabelAlignment alignment(const json& object, const QString& where) {
@@ -115,8 +121,8 @@ LabelAlignment alignment(const json& object, const QString& where) {
 }
 
 Symbology symbology(const QString& name, const QString& where) {
-    for (Symbology s : {Symbology::Code128, Symbology::Code39, Symbology::Ean13, Symbology::QrCode,
-                        Symbology::DataMatrix})
+    for (Symbology s :
+         {Symbology::Code128, Symbology::Code39, Symbology::Ean13, Symbology::QrCode, Symbology::DataMatrix})
         if (symbologyName(s) == name)
             return s;
     problem(QStringLiteral("%1: simbologia \"%2\" sconosciuta (code128, code39, ean13, qrcode, datamatrix)")
@@ -140,17 +146,20 @@ LabelItem readItem(const json& object, int index) {
             problem(where + QStringLiteral(": \"minSize\" supera \"size\""));
         item.bold = optionalFlag(object, "bold", false, where);
         item.alignment = alignment(object, where);
-        item.content = LabelTemplate::parse(text(member(object, "text", where), where + QStringLiteral(": \"text\"")), where);
+        item.content = LabelTemplate::parse(
+            text(member(object, "text", where), where + QStringLiteral(": \"text\"")), where);
     } else if (type == QLatin1String("barcode")) {
         allowKeys(object, {"type", "box", "symbology", "data", "humanReadable", "size"}, where);
         item.kind = LabelItem::Kind::Barcode;
         item.box = box(object, where);
-        item.symbology = symbology(text(member(object, "symbology", where), where + QStringLiteral(": \"symbology\"")), where);
+        item.symbology = symbology(
+            text(member(object, "symbology", where), where + QStringLiteral(": \"symbology\"")), where);
         item.humanReadable = optionalFlag(object, "humanReadable", true, where);
         item.fontSize = optionalPositive(object, "size", 8, where);
         item.minFontSize = std::min(4.0, item.fontSize);
         item.alignment = LabelAlignment::Center;
-        item.content = LabelTemplate::parse(text(member(object, "data", where), where + QStringLiteral(": \"data\"")), where);
+        item.content = LabelTemplate::parse(
+            text(member(object, "data", where), where + QStringLiteral(": \"data\"")), where);
     } else if (type == QLatin1String("line")) {
         allowKeys(object, {"type", "from", "to", "thickness"}, where);
         item.kind = LabelItem::Kind::Line;
@@ -163,7 +172,9 @@ LabelItem readItem(const json& object, int index) {
         item.box = box(object, where);
         item.thickness = optionalPositive(object, "thickness", 0.3, where);
     } else {
-        problem(QStringLiteral("elemento %1: tipo \"%2\" sconosciuto (text, barcode, line, box)").arg(index + 1).arg(type));
+        problem(QStringLiteral("elemento %1: tipo \"%2\" sconosciuto (text, barcode, line, box)")
+                    .arg(index + 1)
+                    .arg(type));
     }
     return item;
 }
@@ -237,7 +248,8 @@ LabelLayout LabelLayout::load(const QString& path) {
     if (!file.exists())
         throw PrintError(QStringLiteral("Layout \"%1\" non trovato").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw PrintError(QStringLiteral("Impossibile leggere il layout \"%1\": %2").arg(path, file.errorString()));
+        throw PrintError(
+            QStringLiteral("Impossibile leggere il layout \"%1\": %2").arg(path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
@@ -262,10 +274,13 @@ LabelLayout LabelLayout::parse(const QByteArray& source, const QString& path) {
         if (!page.is_object())
             problem(QStringLiteral("\"page\" deve essere un oggetto"));
         allowKeys(page, {"width", "height"}, QStringLiteral("page"));
-        layout.widthMm = positive(member(page, "width", QStringLiteral("page")), QStringLiteral("\"page\": \"width\""));
-        layout.heightMm = positive(member(page, "height", QStringLiteral("page")), QStringLiteral("\"page\": \"height\""));
+        layout.widthMm =
+            positive(member(page, "width", QStringLiteral("page")), QStringLiteral("\"page\": \"width\""));
+        layout.heightMm =
+            positive(member(page, "height", QStringLiteral("page")), QStringLiteral("\"page\": \"height\""));
         const auto font = document.find("font");
-        layout.fontFamily = font == document.end() ? QStringLiteral("DejaVu Sans") : text(*font, QStringLiteral("\"font\""));
+        layout.fontFamily =
+            font == document.end() ? QStringLiteral("DejaVu Sans") : text(*font, QStringLiteral("\"font\""));
         const json& items = member(document, "items", top);
         if (!items.is_array())
             problem(QStringLiteral("\"items\" deve essere un elenco"));
@@ -284,9 +299,10 @@ void LabelLayout::checkPlaceholders(const QStringList& known) const {
         for (const QString& name : items[i].content.names())
             if (!known.contains(name))
                 throw PrintError(layoutError(
-                    path, QStringLiteral("elemento %1: \"{%2}\" non è una variabile né una costante della stampa")
-                              .arg(i + 1)
-                              .arg(name)));
+                    path,
+                    QStringLiteral("elemento %1: \"{%2}\" non è una variabile né una costante della stampa")
+                        .arg(i + 1)
+                        .arg(name)));
 }
 
 } // namespace corvelane::print

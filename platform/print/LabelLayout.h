@@ -17,8 +17,7 @@ public:
     static LabelTemplate parse(const QString& text, const QString& where);
 
     QStringList names() const;
-    template <class Lookup>
-    QString expand(const Lookup& valueOf) const {
+    template <class Lookup> QString expand(const Lookup& valueOf) const {
         QString result;
         for (const Part& part : m_parts)
             result += part.placeholder ? valueOf(part.text) : part.text;
@@ -41,16 +40,16 @@ enum class Symbology { Code128, Code39, Ean13, QrCode, DataMatrix };
 struct LabelItem {
     enum class Kind { Text, Barcode, Line, Box };
     Kind kind = Kind::Text;
-    QRectF box;                 // text, barcode, box
+    QRectF box;                            // text, barcode, box
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // line
-    double thickness = 0.3;     // line, box (mm)
-    double fontSize = 10;       // text, and the barcode's human-readable line
-    double minFontSize = 6;     // a text that does not fit shrinks down to this size
+    double thickness = 0.3;                // line, box (mm)
+    double fontSize = 10;                  // text, and the barcode's human-readable line
+    double minFontSize = 6;                // a text that does not fit shrinks down to this size
     bool bold = false;
     LabelAlignment alignment = LabelAlignment::Left;
     Symbology symbology = Symbology::Code128;
-    bool humanReadable = true;  // barcode: its text under the bars
-    LabelTemplate content;      // text: the text; barcode: the data
+    bool humanReadable = true; // barcode: its text under the bars
+    LabelTemplate content;     // text: the text; barcode: the data
 };
 
 // A label layout (".LBL"): a small JSON document, see the README. Reading checks it whole,

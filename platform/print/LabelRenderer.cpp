@@ -42,14 +42,17 @@ constexpr double kShrinkStep = 0.5;
 
 } // namespace
 
-LabelRenderer::LabelRenderer(const LabelLayout& layout, QPaintDevice& device) : m_layout(layout), m_device(device) {
+LabelRenderer::LabelRenderer(const LabelLayout& layout, QPaintDevice& device)
+    : m_layout(layout), m_device(device) {
     registerDefaultFonts();
     if (!QFontDatabase::hasFamily(layout.fontFamily))
         throw PrintError(QStringLiteral("Layout \"%1\" non valido: il font \"%2\" non è installato")
                              .arg(layout.path, layout.fontFamily));
 }
 
-double LabelRenderer::px(double mm) const { return mm * m_device.logicalDpiX() / 25.4; }
+double LabelRenderer::px(double mm) const {
+    return mm * m_device.logicalDpiX() / 25.4;
+}
 
 QRectF LabelRenderer::pixels(const QRectF& mm) const {
     return QRectF(px(mm.x()), px(mm.y()), px(mm.width()), px(mm.height()));
@@ -100,10 +103,12 @@ void LabelRenderer::draw(QPainter& painter, const std::function<QString(const QS
             if (item.humanReadable) {
                 QFont font(m_layout.fontFamily);
                 font.setPointSizeF(item.fontSize);
-                const double lineHeight = std::min(QFontMetricsF(font, &m_device).height(), area.height() / 2);
+                const double lineHeight =
+                    std::min(QFontMetricsF(font, &m_device).height(), area.height() / 2);
                 const QRectF line(area.left(), area.bottom() - lineHeight, area.width(), lineHeight);
                 area.setHeight(area.height() - lineHeight);
-                drawText(painter, line, value, item.fontSize, item.minFontSize, false, LabelAlignment::Center);
+                drawText(painter, line, value, item.fontSize, item.minFontSize, false,
+                         LabelAlignment::Center);
             }
             barcode.paint(painter, area);
             break;

@@ -10,7 +10,8 @@ namespace corvelane::print {
 // names the file at fault and the problem.
 class PrintError : public std::runtime_error {
 public:
-    explicit PrintError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit PrintError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -9,7 +9,9 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 
-bool flag(const QString& text) { return text.trimmed() == QLatin1String("1"); }
+bool flag(const QString& text) {
+    return text.trimmed() == QLatin1String("1");
+}
 
 // "&#128;" to "&#159;" carry Windows-1252 codes, which differ from Unicode only there.
 QString fromCodePageReferences(QString text) {
@@ -112,7 +114,8 @@ void PrintJobReader::readHeader() {
             fail(QStringLiteral("manca l'elemento <StampaQMX>"));
     }
     if (m_xml.name() != QLatin1String("StampaQMX"))
-        fail(QStringLiteral("l'elemento principale è <%1> invece di <StampaQMX>").arg(m_xml.name().toString()));
+        fail(QStringLiteral("l'elemento principale è <%1> invece di <StampaQMX>")
+                 .arg(m_xml.name().toString()));
     while (nextStart(QStringLiteral("StampaQMX"))) {
         const QStringView name = m_xml.name();
         if (name == QLatin1String("Parametri"))

@@ -22,8 +22,12 @@ namespace {
 // Points of the PDF's drawing grid per inch: fine enough for narrow bars.
 constexpr int kResolution = 1200;
 
-PrintOutcome refused(const QString& message) { return {PrintOutcome::Kind::Refused, message, {}, 0}; }
-PrintOutcome failed(const QString& message) { return {PrintOutcome::Kind::Failed, message, {}, 0}; }
+PrintOutcome refused(const QString& message) {
+    return {PrintOutcome::Kind::Refused, message, {}, 0};
+}
+PrintOutcome failed(const QString& message) {
+    return {PrintOutcome::Kind::Failed, message, {}, 0};
+}
 
 } // namespace
 
@@ -39,7 +43,8 @@ PrintOutcome PrintServer::run(const QString& jobFile) const {
             if (!QFileInfo(layout).isFile())
                 return failed(QStringLiteral("Layout \"%1\" non trovato").arg(layout));
             if (!m_open(layout))
-                return failed(QStringLiteral("Impossibile aprire il layout \"%1\" con il suo editor").arg(layout));
+                return failed(
+                    QStringLiteral("Impossibile aprire il layout \"%1\" con il suo editor").arg(layout));
             return {};
         }
         if (header.action != QLatin1String("Export"))
@@ -47,14 +52,17 @@ PrintOutcome PrintServer::run(const QString& jobFile) const {
                                           "solo \"Export\" ed \"EditaReport\"")
                                .arg(header.action, jobFile));
         if (header.mode != QLatin1String("Etichetta"))
-            return refused(QStringLiteral("Il server di stampa non gestisce la modalità \"%1\" (file \"%2\"): "
-                                          "solo \"Etichetta\"")
-                               .arg(header.mode, jobFile));
+            return refused(
+                QStringLiteral("Il server di stampa non gestisce la modalità \"%1\" (file \"%2\"): "
+                               "solo \"Etichetta\"")
+                    .arg(header.mode, jobFile));
         if (!header.hasOutput || header.outputName.trimmed().isEmpty())
-            return refused(QStringLiteral("Il file di stampa \"%1\" non indica il file da generare").arg(jobFile));
+            return refused(
+                QStringLiteral("Il file di stampa \"%1\" non indica il file da generare").arg(jobFile));
         if (header.outputType != QLatin1String("PDF"))
-            return refused(QStringLiteral("Il server di stampa non genera file \"%1\" (file \"%2\"): solo PDF")
-                               .arg(header.outputType, jobFile));
+            return refused(
+                QStringLiteral("Il server di stampa non genera file \"%1\" (file \"%2\"): solo PDF")
+                    .arg(header.outputType, jobFile));
         return exportLabels(job, jobFile);
     } catch (const PrintError& e) {
         return failed(e.message());
@@ -75,15 +83,16 @@ PrintOutcome PrintServer::exportLabels(PrintJobReader& job, const QString& jobFi
 
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly))
-        throw PrintError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(output, file.errorString()));
+        throw PrintError(
+            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(output, file.errorString()));
     int labels = 0;
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(kResolution);
         pdf.setCreator(QStringLiteral("Corvelane"));
         pdf.setTitle(header.title);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(layout.widthMm, layout.heightMm), QPageSize::Millimeter,
-                                                QString(), QPageSize::ExactMatch),
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(layout.widthMm, layout.heightMm),
+                                                QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF()));
         const LabelRenderer renderer(layout, pdf);
         QPainter painter;
@@ -101,8 +110,10 @@ PrintOutcome PrintServer::exportLabels(PrintJobReader& job, const QString& jobFi
                 try {
                     renderer.draw(painter, valueOf);
                 } catch (const PrintError& e) {
-                    throw PrintError(
-                        QStringLiteral("File di stampa \"%1\", etichetta %2: %3").arg(jobFile).arg(labels).arg(e.message()));
+                    throw PrintError(QStringLiteral("File di stampa \"%1\", etichetta %2: %3")
+                                         .arg(jobFile)
+                                         .arg(labels)
+                                         .arg(e.message()));
                 }
             } while (job.next(record));
         } catch (...) {
@@ -113,7 +124,8 @@ PrintOutcome PrintServer::exportLabels(PrintJobReader& job, const QString& jobFi
         painter.end();
     }
     if (!file.commit())
-        throw PrintError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(output, file.errorString()));
+        throw PrintError(
+            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(output, file.errorString()));
     if (header.showAtOnce)
         m_open(output);
     return {PrintOutcome::Kind::Done, {}, output, labels};

@@ -18,13 +18,14 @@ enum ColumnOfTable { Field, Caption, Visible, Colour };
 
 } // namespace
 
-PersonalizzaGrigliaDialog::PersonalizzaGrigliaDialog(const std::vector<GridColumnLayout>& columns, QWidget* parent)
+PersonalizzaGrigliaDialog::PersonalizzaGrigliaDialog(const std::vector<GridColumnLayout>& columns,
+                                                     QWidget* parent)
     : QDialog(parent), m_columns(columns), m_table(new QTableWidget(int(columns.size()), 4, this)) {
     setWindowTitle(QStringLiteral("Personalizza Griglia"));
     setObjectName(QStringLiteral("PersonalizzaGrigliaDialog"));
     m_table->setObjectName(QStringLiteral("GridColonne"));
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Campo"), QStringLiteral("Titolo"), QStringLiteral("Visibile"), QStringLiteral("Colore")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Titolo"),
+                                        QStringLiteral("Visibile"), QStringLiteral("Colore")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,8 +82,9 @@ void PersonalizzaGrigliaDialog::chooseColour() {
     if (row < 0)
         return;
     const int stored = m_table->item(row, Colour)->data(Qt::UserRole).toInt();
-    const QColor chosen = QColorDialog::getColor(stored != 0 ? storedColourToQColor(stored) : QColor(Qt::white), this,
-                                                 QStringLiteral("Colore colonna"));
+    const QColor chosen =
+        QColorDialog::getColor(stored != 0 ? storedColourToQColor(stored) : QColor(Qt::white), this,
+                               QStringLiteral("Colore colonna"));
     if (chosen.isValid())
         setColour(row, chosen);
 }

@@ -14,7 +14,8 @@ namespace corvelane {
 class PersonalizzaGrigliaDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PersonalizzaGrigliaDialog(const std::vector<GridColumnLayout>& columns, QWidget* parent = nullptr);
+    explicit PersonalizzaGrigliaDialog(const std::vector<GridColumnLayout>& columns,
+                                       QWidget* parent = nullptr);
 
     // The columns as edited (order, widths and sort marks as they came in).
     std::vector<GridColumnLayout> columns() const;

@@ -28,8 +28,7 @@ TQMXGrid::TQMXGrid(QMXGridModel& grid, Interaction& ui, QWidget* parent)
     takeLayout();
 }
 
-template <class Work>
-void TQMXGrid::guarded(Work work) {
+template <class Work> void TQMXGrid::guarded(Work work) {
     try {
         work();
     } catch (const fb::Error& e) {
@@ -76,12 +75,13 @@ void TQMXGrid::titleClicked(int logical) {
 }
 
 void TQMXGrid::searchCurrentColumn() {
-    const int column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndexAt(0);
+    const int column =
+        currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndexAt(0);
     if (column < 0)
         return;
     const QString caption = m_grid.layout()[size_t(column)].caption;
-    const auto answer =
-        m_ui.askFields(QStringLiteral("Ricerca su campo Corrente"), QStringLiteral("Ricerca su \"%1\"").arg(caption), {caption});
+    const auto answer = m_ui.askFields(QStringLiteral("Ricerca su campo Corrente"),
+                                       QStringLiteral("Ricerca su \"%1\"").arg(caption), {caption});
     if (!answer || answer->isEmpty())
         return;
     guarded([&] {

@@ -40,8 +40,7 @@ private:
     void titleMoved(int logical, int oldVisual, int newVisual);
     void titleResized(int logical, int oldSize, int newSize);
     void titleClicked(int logical);
-    template <class Work>
-    void guarded(Work work);
+    template <class Work> void guarded(Work work);
 
     QMXGridModel& m_grid;
     Interaction& m_ui;

@@ -31,9 +31,10 @@ void writeJob(const QString& path, const QString& layout, const QString& pdf) {
     job.Parametri().Modalita = TStQMXParametri::ModalitaEtichetta;
     job.Parametri().Nome = pdf;
     job.setAzione(TStQMXStampa::AzioneExport);
-    for (const char* name : {"Barcode", "Article_Code", "Color", "Ass", "Assortment", "Delivery_Address_Name", "Address",
-                             "Post_Code", "City", "Country", "Extra_Ref_Ord", "Cust_Deliv_Province", "BARCODE_CLIENT",
-                             "Crt_On_Plt", "INFO1D", "Order_No", "PAIRS_QTY"})
+    for (const char* name :
+         {"Barcode", "Article_Code", "Color", "Ass", "Assortment", "Delivery_Address_Name", "Address",
+          "Post_Code", "City", "Country", "Extra_Ref_Ord", "Cust_Deliv_Province", "BARCODE_CLIENT",
+          "Crt_On_Plt", "INFO1D", "Order_No", "PAIRS_QTY"})
         job.defineVariable(QString::fromLatin1(name), StQMXTipo::ftString, 64);
     job.value(job.addRecord(), QStringLiteral("Barcode"))->setText(QStringLiteral("DM0000000001"));
     QFile file(path);
@@ -62,7 +63,8 @@ TEST(CommandLine, PrintJobRendersAJobFileWithTheDemosLabelLayout) {
     const Result failed = printJob(installation, job);
     EXPECT_EQ(failed.exitCode, 2);
     // The message is the last line (Qt may say something about the session before it).
-    EXPECT_TRUE(failed.err.trimmed().endsWith(
-        QStringLiteral("Layout \"%1\" non trovato").arg(installation.home() + QStringLiteral("bin/Report/Altro.LBL"))))
+    EXPECT_TRUE(
+        failed.err.trimmed().endsWith(QStringLiteral("Layout \"%1\" non trovato")
+                                          .arg(installation.home() + QStringLiteral("bin/Report/Altro.LBL"))))
         << failed.err.toStdString();
 }

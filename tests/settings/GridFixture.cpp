@@ -11,8 +11,9 @@ void GridFixture::SetUp() {
     createDatabase(folder.file(QStringLiteral("magazzino.fdb")), SchemaKind::Warehouse);
     rows = openDatabase(folder.file(QStringLiteral("magazzino.fdb")));
     fb::Transaction t(*rows);
-    rows->executeImmediate(t, "CREATE TABLE ARTICOLI (CODICE VARCHAR(10) NOT NULL, DESCRIZIONE VARCHAR(40), "
-                              "COLORE VARCHAR(20), PAIA INTEGER, CONSTRAINT PK_ARTICOLI PRIMARY KEY (CODICE))");
+    rows->executeImmediate(t,
+                           "CREATE TABLE ARTICOLI (CODICE VARCHAR(10) NOT NULL, DESCRIZIONE VARCHAR(40), "
+                           "COLORE VARCHAR(20), PAIA INTEGER, CONSTRAINT PK_ARTICOLI PRIMARY KEY (CODICE))");
     rows->executeImmediate(t, "CREATE INDEX IDX_ARTICOLI_DESCR ON ARTICOLI (DESCRIZIONE)");
     t.commit();
     rows->executeImmediate(t, "INSERT INTO ARTICOLI VALUES ('A3', 'Stivale', 'Nero', 12)");

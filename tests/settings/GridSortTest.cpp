@@ -1,6 +1,6 @@
+#include "settings/GridSort.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Transaction.h"
-#include "settings/GridSort.h"
 #include "tests/support/Databases.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +34,24 @@ struct Case {
 
 TEST(GridSort, ClauseFromTheStoredMarks) {
     const Case cases[] = {
-        {"no sort", {sorted("ID", "LOG_GEN_BARCODE.ID", 0), sorted("OPERATORE", "LOG_GEN_BARCODE.OPERATORE", 0)}, ""},
-        {"single ascending", {sorted("ID", "LOG_GEN_BARCODE.ID", 0), sorted("OPERATORE", "LOG_GEN_BARCODE.OPERATORE", 1)},
+        {"no sort",
+         {sorted("ID", "LOG_GEN_BARCODE.ID", 0), sorted("OPERATORE", "LOG_GEN_BARCODE.OPERATORE", 0)},
+         ""},
+        {"single ascending",
+         {sorted("ID", "LOG_GEN_BARCODE.ID", 0), sorted("OPERATORE", "LOG_GEN_BARCODE.OPERATORE", 1)},
          "ORDER BY \"OPERATORE\""},
-        {"single descending", {sorted("DATA_ORA", "LOG_GEN_BARCODE.DATA_ORA", 2)}, "ORDER BY \"DATA_ORA\" DESC"},
-        {"single by field name when no origin is stored", {sorted("TOTALE", "", 2)}, "ORDER BY \"Totale\" DESC"},
+        {"single descending",
+         {sorted("DATA_ORA", "LOG_GEN_BARCODE.DATA_ORA", 2)},
+         "ORDER BY \"DATA_ORA\" DESC"},
+        {"single by field name when no origin is stored",
+         {sorted("TOTALE", "", 2)},
+         "ORDER BY \"Totale\" DESC"},
         {"multi by rank, sign gives the direction",
          {sorted("OPERATORE", "LOG_GEN_BARCODE.OPERATORE", -30), sorted("ID", "LOG_GEN_BARCODE.ID", 10),
           sorted("DATA_ORA", "LOG_GEN_BARCODE.DATA_ORA", -20)},
          "ORDER BY \"ID\",\"DATA_ORA\" DESC,\"OPERATORE\" DESC"},
-        {"multi ascending", {sorted("DATA_ORA", "LOG_GEN_BARCODE.DATA_ORA", 20), sorted("ID", "LOG_GEN_BARCODE.ID", -10)},
+        {"multi ascending",
+         {sorted("DATA_ORA", "LOG_GEN_BARCODE.DATA_ORA", 20), sorted("ID", "LOG_GEN_BARCODE.ID", -10)},
          "ORDER BY \"ID\" DESC,\"DATA_ORA\""},
         {"stale origin in single mode", {sorted("VECCHIA", "LOG_GEN_BARCODE.VECCHIA", 1)}, ""},
         {"stale origin in multi mode is left out",
@@ -80,5 +88,6 @@ TEST(GridSort, PrimaryKeyOrderFollowsTheKeyNotTheColumns) {
     EXPECT_EQ(gridSortClause({}, query, key), QStringLiteral("ORDER BY \"B\",\"A\""));
     // A stored sort wins over the key; a stale one leaves the key order.
     EXPECT_EQ(gridSortClause({sorted("C", "RIGHE.C", 1)}, query, key), QStringLiteral("ORDER BY \"C\""));
-    EXPECT_EQ(gridSortClause({sorted("X", "RIGHE.X", 1)}, query, key), QStringLiteral("ORDER BY \"B\",\"A\""));
+    EXPECT_EQ(gridSortClause({sorted("X", "RIGHE.X", 1)}, query, key),
+              QStringLiteral("ORDER BY \"B\",\"A\""));
 }

@@ -23,15 +23,16 @@ void defineCartonVariables(TStQMXStampa& job) {
         const char* name;
         std::uint8_t type;
         std::int16_t size;
-    } variables[] = {{"Barcode", StQMXTipo::ftString, 15},       {"Article_Code", StQMXTipo::ftString, 40},
-                     {"Color", StQMXTipo::ftString, 64},         {"Ass", StQMXTipo::ftString, 20},
-                     {"Assortment", StQMXTipo::ftString, 64},    {"Delivery_Address_Name", StQMXTipo::ftString, 64},
-                     {"Address", StQMXTipo::ftString, 64},       {"Post_Code", StQMXTipo::ftString, 10},
-                     {"City", StQMXTipo::ftString, 64},          {"Country", StQMXTipo::ftString, 64},
-                     {"Extra_Ref_Ord", StQMXTipo::ftString, 20}, {"Cust_Deliv_Province", StQMXTipo::ftString, 2},
-                     {"BARCODE_CLIENT", StQMXTipo::ftString, 30}, {"Crt_On_Plt", StQMXTipo::ftInteger, 0},
-                     {"INFO1D", StQMXTipo::ftString, 64},        {"Order_No", StQMXTipo::ftString, 20},
-                     {"PAIRS_QTY", StQMXTipo::ftInteger, 20}};
+    } variables[] = {
+        {"Barcode", StQMXTipo::ftString, 15},        {"Article_Code", StQMXTipo::ftString, 40},
+        {"Color", StQMXTipo::ftString, 64},          {"Ass", StQMXTipo::ftString, 20},
+        {"Assortment", StQMXTipo::ftString, 64},     {"Delivery_Address_Name", StQMXTipo::ftString, 64},
+        {"Address", StQMXTipo::ftString, 64},        {"Post_Code", StQMXTipo::ftString, 10},
+        {"City", StQMXTipo::ftString, 64},           {"Country", StQMXTipo::ftString, 64},
+        {"Extra_Ref_Ord", StQMXTipo::ftString, 20},  {"Cust_Deliv_Province", StQMXTipo::ftString, 2},
+        {"BARCODE_CLIENT", StQMXTipo::ftString, 30}, {"Crt_On_Plt", StQMXTipo::ftInteger, 0},
+        {"INFO1D", StQMXTipo::ftString, 64},         {"Order_No", StQMXTipo::ftString, 20},
+        {"PAIRS_QTY", StQMXTipo::ftInteger, 20}};
     for (const auto& v : variables)
         job.defineVariable(QString::fromLatin1(v.name), v.type, v.size);
 }
@@ -75,23 +76,25 @@ TEST_F(PrintJobs, ThreeLabelsBecomeAPdfThatRealToolsReadBack) {
     setUpExport(job, kShippedLayout, pdf);
     const QStringList names = {QStringLiteral("Calzature è Bella"), QStringLiteral("Rossi & Figli"),
                                QStringLiteral("Negozio <Centro>")};
-    const QStringList articles = {QStringLiteral("MOD-€25"), QStringLiteral("STIVALE"), QStringLiteral("SANDALO")};
+    const QStringList articles = {QStringLiteral("MOD-€25"), QStringLiteral("STIVALE"),
+                                  QStringLiteral("SANDALO")};
     for (int i = 0; i < 3; ++i)
-        addCarton(job,
-                  {{QStringLiteral("Barcode"), QStringLiteral("DM%1").arg(1000001 + i, 10, 10, QLatin1Char('0'))},
-                   {QStringLiteral("Delivery_Address_Name"), names[i]},
-                   {QStringLiteral("Address"), QStringLiteral("Via Roma %1").arg(i + 1)},
-                   {QStringLiteral("Post_Code"), QStringLiteral("47121")},
-                   {QStringLiteral("City"), QStringLiteral("Forlì")},
-                   {QStringLiteral("Cust_Deliv_Province"), QStringLiteral("FC")},
-                   {QStringLiteral("Country"), QStringLiteral("IT")},
-                   {QStringLiteral("Extra_Ref_Ord"), QStringLiteral("ERO-%1").arg(i)},
-                   {QStringLiteral("Order_No"), QStringLiteral("ORD%1").arg(i)},
-                   {QStringLiteral("Article_Code"), articles[i]},
-                   {QStringLiteral("Color"), QStringLiteral("Nero")},
-                   {QStringLiteral("Ass"), QStringLiteral("A1")},
-                   {QStringLiteral("Assortment"), QStringLiteral("36-41")}},
-                  12 + i);
+        addCarton(
+            job,
+            {{QStringLiteral("Barcode"), QStringLiteral("DM%1").arg(1000001 + i, 10, 10, QLatin1Char('0'))},
+             {QStringLiteral("Delivery_Address_Name"), names[i]},
+             {QStringLiteral("Address"), QStringLiteral("Via Roma %1").arg(i + 1)},
+             {QStringLiteral("Post_Code"), QStringLiteral("47121")},
+             {QStringLiteral("City"), QStringLiteral("Forlì")},
+             {QStringLiteral("Cust_Deliv_Province"), QStringLiteral("FC")},
+             {QStringLiteral("Country"), QStringLiteral("IT")},
+             {QStringLiteral("Extra_Ref_Ord"), QStringLiteral("ERO-%1").arg(i)},
+             {QStringLiteral("Order_No"), QStringLiteral("ORD%1").arg(i)},
+             {QStringLiteral("Article_Code"), articles[i]},
+             {QStringLiteral("Color"), QStringLiteral("Nero")},
+             {QStringLiteral("Ass"), QStringLiteral("A1")},
+             {QStringLiteral("Assortment"), QStringLiteral("36-41")}},
+            12 + i);
 
     const TStQMXStampaResult result = job.run();
     EXPECT_EQ(result.output, pdf);
@@ -158,18 +161,23 @@ TEST_F(PrintJobs, BadLayoutsJobsAndValuesAreReportedAndLeaveNoPdf) {
         const char* barcode = "DM1";
     } cases[] = {
         {"not JSON", QStringLiteral("{ \"version\": 1, "), "non è un documento JSON"},
-        {"unknown item", layoutWith("{\"type\": \"circle\", \"box\": [1, 1, 5, 5]}"), "tipo \"circle\" sconosciuto"},
+        {"unknown item", layoutWith("{\"type\": \"circle\", \"box\": [1, 1, 5, 5]}"),
+         "tipo \"circle\" sconosciuto"},
         {"unknown symbology",
-         layoutWith("{\"type\": \"barcode\", \"box\": [1, 1, 50, 20], \"symbology\": \"aztec9\", \"data\": \"{Barcode}\"}"),
+         layoutWith("{\"type\": \"barcode\", \"box\": [1, 1, 50, 20], \"symbology\": \"aztec9\", \"data\": "
+                    "\"{Barcode}\"}"),
          "simbologia \"aztec9\" sconosciuta"},
         {"page without width", layoutWith("", "{\"width\": 0, \"height\": 50}"),
          "\"page\": \"width\" deve essere maggiore di 0"},
-        {"font size below zero", layoutWith("{\"type\": \"text\", \"box\": [1, 1, 50, 5], \"size\": -2, \"text\": \"x\"}"),
+        {"font size below zero",
+         layoutWith("{\"type\": \"text\", \"box\": [1, 1, 50, 5], \"size\": -2, \"text\": \"x\"}"),
          "\"size\" deve essere maggiore di 0"},
-        {"placeholder naming nothing", layoutWith("{\"type\": \"text\", \"box\": [1, 1, 50, 5], \"text\": \"{Nessuno}\"}"),
+        {"placeholder naming nothing",
+         layoutWith("{\"type\": \"text\", \"box\": [1, 1, 50, 5], \"text\": \"{Nessuno}\"}"),
          "\"{Nessuno}\" non è una variabile né una costante della stampa"},
         {"value Code 128 cannot encode",
-         layoutWith("{\"type\": \"barcode\", \"box\": [1, 1, 90, 30], \"symbology\": \"code128\", \"data\": \"{Barcode}\"}"),
+         layoutWith("{\"type\": \"barcode\", \"box\": [1, 1, 90, 30], \"symbology\": \"code128\", \"data\": "
+                    "\"{Barcode}\"}"),
          "etichetta 2: il valore \"€12\" non si può codificare in code128", "€12"},
     };
     for (const auto& c : cases) {
@@ -186,7 +194,8 @@ TEST_F(PrintJobs, BadLayoutsJobsAndValuesAreReportedAndLeaveNoPdf) {
             job.run();
             ADD_FAILURE() << c.name;
         } catch (const TStQMXStampaError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.problem))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.problem)))
+                << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(layout) || e.message().contains(e.jobFile())) << c.name;
             QFile::remove(e.jobFile());
         }
@@ -206,7 +215,8 @@ TEST_F(PrintJobs, BadLayoutsJobsAndValuesAreReportedAndLeaveNoPdf) {
     cutFile.close();
     print::PrintOutcome outcome = print::PrintServer().run(cut);
     EXPECT_EQ(outcome.kind, print::PrintOutcome::Kind::Failed);
-    EXPECT_EQ(outcome.message, QStringLiteral("File di stampa \"%1\" non valido: il file è incompleto").arg(cut));
+    EXPECT_EQ(outcome.message,
+              QStringLiteral("File di stampa \"%1\" non valido: il file è incompleto").arg(cut));
     EXPECT_TRUE(filesIn(QStringLiteral("out")).isEmpty());
 
     job.Parametri().Nome = folder.file(QStringLiteral("manca/etichette.PDF"));
@@ -214,8 +224,8 @@ TEST_F(PrintJobs, BadLayoutsJobsAndValuesAreReportedAndLeaveNoPdf) {
         job.run();
         ADD_FAILURE() << "a missing output folder must fail";
     } catch (const TStQMXStampaError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Impossibile scrivere il file \"%1\"").arg(folder.file(QStringLiteral("manca/etichette.PDF")))))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossibile scrivere il file \"%1\"")
+                                               .arg(folder.file(QStringLiteral("manca/etichette.PDF")))))
             << e.message().toStdString();
     }
 }
@@ -233,8 +243,8 @@ TEST_F(PrintJobs, OnlyLabelExportsToPdfAreRenderedAndEditingOpensTheLayout) {
         {"print", TStQMXStampa::AzioneStampa, TStQMXParametri::ModalitaEtichetta, 0,
          "Il server di stampa non gestisce l'azione \"Stampa\""},
         {"list", TStQMXStampa::AzioneExport, 1, 0, "Il server di stampa non gestisce la modalità \"Lista\""},
-        {"spreadsheet", TStQMXStampa::AzioneExport, TStQMXParametri::ModalitaEtichetta, TStQMXParametri::TipoXls,
-         "Il server di stampa non genera file \"XLS\""},
+        {"spreadsheet", TStQMXStampa::AzioneExport, TStQMXParametri::ModalitaEtichetta,
+         TStQMXParametri::TipoXls, "Il server di stampa non genera file \"XLS\""},
     };
     for (const auto& r : refusals) {
         TStQMXStampa job(clock);

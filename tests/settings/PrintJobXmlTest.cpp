@@ -32,7 +32,8 @@ TEST(PrintJobXml, ALabelJobWithItsOutputFile) {
     job.value(first, QStringLiteral("PAIRS_QTY"))->setInteger(12);
     job.value(job.addRecord(), QStringLiteral("Barcode"))->setText(QStringLiteral("DM0000002"));
     EXPECT_EQ(job.currentRecord()->values()[0].text(), QStringLiteral("DM0000002"));
-    EXPECT_EQ(job.value(*job.currentRecord(), QStringLiteral("barcode")), nullptr); // names are case-sensitive
+    EXPECT_EQ(job.value(*job.currentRecord(), QStringLiteral("barcode")),
+              nullptr); // names are case-sensitive
 
     EXPECT_EQ(job.xml(), lines("<StampaQMX>\n"
                                "   <Parametri>\n"
@@ -200,7 +201,8 @@ TEST(PrintJobXml, TextsAreEscapedByCodePageAndCutToTheirSize) {
         {"ÿ", "?"},
         {"¤\t", "??"},
         {"日", "?"},
-        {"Via Roma 1/A, (MI) [x] {y} #2 | 50% = ok! ^*+:;_\\@", "Via Roma 1/A, (MI) [x] {y} #2 | 50% = ok! ^*+:;_\\@"},
+        {"Via Roma 1/A, (MI) [x] {y} #2 | 50% = ok! ^*+:;_\\@",
+         "Via Roma 1/A, (MI) [x] {y} #2 | 50% = ok! ^*+:;_\\@"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(escapeStQMX(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
@@ -216,5 +218,6 @@ TEST(PrintJobXml, TextsAreEscapedByCodePageAndCutToTheirSize) {
     EXPECT_EQ(record.values()[0].text(), QStringLiteral("DM0000000000123"));
     EXPECT_EQ(record.values()[1].text(), memo);
     EXPECT_TRUE(job.xml().contains("<Note>una nota ben pi&#249; lunga di dieci caratteri</Note>"));
-    EXPECT_THROW(job.defineVariable(QStringLiteral("Due parole"), StQMXTipo::ftString, 5), std::invalid_argument);
+    EXPECT_THROW(job.defineVariable(QStringLiteral("Due parole"), StQMXTipo::ftString, 5),
+                 std::invalid_argument);
 }

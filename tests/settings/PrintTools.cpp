@@ -26,16 +26,18 @@ QString info(const QString& pdf, const QString& key) {
 
 } // namespace
 
-int PdfTools::pages(const QString& pdf) { return info(pdf, QStringLiteral("Pages")).toInt(); }
+int PdfTools::pages(const QString& pdf) {
+    return info(pdf, QStringLiteral("Pages")).toInt();
+}
 
 QString PdfTools::pageSize(const QString& pdf) {
     return info(pdf, QStringLiteral("Page size")).section(QStringLiteral(" pts"), 0, 0);
 }
 
 QString PdfTools::pageText(const QString& pdf, int page) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                             QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                             pdf, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
 }
 
 QStringList PdfTools::pageBarcodes(const QString& pdf, int page) {
@@ -44,11 +46,14 @@ QStringList PdfTools::pageBarcodes(const QString& pdf, int page) {
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
                                      QString::number(page), QStringLiteral("-l"), QString::number(page),
                                      QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
-    const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                                            prefix + QStringLiteral(".png")});
+    const QString decoded =
+        run(QStringLiteral("zbarimg"),
+            {QStringLiteral("--quiet"), QStringLiteral("--raw"), prefix + QStringLiteral(".png")});
     return decoded.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString PdfTools::fonts(const QString& pdf) { return run(QStringLiteral("pdffonts"), {pdf}); }
+QString PdfTools::fonts(const QString& pdf) {
+    return run(QStringLiteral("pdffonts"), {pdf});
+}
 
 } // namespace corvelane::test

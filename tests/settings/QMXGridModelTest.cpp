@@ -8,8 +8,8 @@ using test::GridFixture;
 
 namespace {
 
-const QStringList kTableOrder = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("COLORE"),
-                                 QStringLiteral("PAIA")};
+const QStringList kTableOrder = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"),
+                                 QStringLiteral("COLORE"), QStringLiteral("PAIA")};
 
 } // namespace
 
@@ -43,7 +43,8 @@ TEST_F(GridFixture, EveryAttributeOfTheLayoutComesBackOnReopening) {
     EXPECT_EQ(layout[2].caption, QStringLiteral("Descrizione articolo"));
     EXPECT_FALSE(layout[3].visible);
     EXPECT_EQ(layout[0].colour, 0x00FFCC);
-    EXPECT_EQ(grid->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Descrizione articolo"));
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Descrizione articolo"));
     EXPECT_EQ(grid->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xCC, 0xFF, 0x00));
     EXPECT_EQ(grid->index(0, 1).data().toString(), QStringLiteral("A1")); // rows follow the columns
 }
@@ -97,12 +98,14 @@ TEST_F(GridFixture, ClicksOnTitlesSortTheRowsAndAreRemembered) {
 TEST_F(GridFixture, AStaleStoredSortOrAFieldTheQueryLostIsPassedOver) {
     // Stored for an older query: a sort on a column that no longer exists, and a field
     // placed first.
-    executeOnArchive("INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSIZIONE, NOMECAMPO, "
-                     "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
-                     "VALUES (517, 3, 1, 0, 'TAGLIA', 40, 'Taglia', 2, 1, 0, 'ARTICOLI.TAGLIA')");
-    executeOnArchive("INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSIZIONE, NOMECAMPO, "
-                     "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
-                     "VALUES (517, 3, 1, 1, 'COLORE', 80, 'Colore', NULL, 1, 0, 'ARTICOLI.COLORE')");
+    executeOnArchive(
+        "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSIZIONE, NOMECAMPO, "
+        "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
+        "VALUES (517, 3, 1, 0, 'TAGLIA', 40, 'Taglia', 2, 1, 0, 'ARTICOLI.TAGLIA')");
+    executeOnArchive(
+        "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSIZIONE, NOMECAMPO, "
+        "LARGHEZZA, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
+        "VALUES (517, 3, 1, 1, 'COLORE', 80, 'Colore', NULL, 1, 0, 'ARTICOLI.COLORE')");
     auto grid = makeGrid();
     ASSERT_NO_THROW(grid->open());
     EXPECT_EQ(grid->composedSql(), QStringLiteral("SELECT * FROM ARTICOLI\nORDER BY \"CODICE\""));
@@ -116,7 +119,8 @@ TEST_F(GridFixture, WithTheLayoutMemoryDisabledTheUsersChangesGoUnderTheNegative
         grid->open();
         grid->close();
     }
-    executeOnArchive("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, 'DisabilitaMemPosGriglie', '1', 1)");
+    executeOnArchive(
+        "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, 'DisabilitaMemPosGriglie', '1', 1)");
     auto grid = makeGrid();
     grid->open();
     EXPECT_EQ(grid->CodiceSituazione(), -kSituation);

@@ -3,10 +3,10 @@
 #include "tests/settings/GridFixture.h"
 #include "tests/support/ScriptedInteraction.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableWidget>
 
 using namespace corvelane;
 using test::GridFixture;
