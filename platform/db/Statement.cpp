@@ -51,6 +51,36 @@ QTime decodeTime(ISC_TIME value) {
     return QTime(int(h), int(m), int(s), int(f / 10));
 }
 
+using Kind = Statement::ColumnDescription::Kind;
+
+Kind columnKind(unsigned type, int scale, int subType) {
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Kind::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return scale == 0 ? Kind::Integer : Kind::Numeric;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Kind::Float;
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+        return Kind::Timestamp;
+    case SQL_BLOB:
+        return subType == 1 ? Kind::Text : Kind::Blob;
+    case SQL_BOOLEAN:
+        return Kind::Boolean;
+    default:
+        return Kind::Other;
+    }
+}
+
 } // namespace
 
 Statement::Statement(Transaction& transaction, std::string_view sql)
@@ -120,6 +150,7 @@ void Statement::prepare() {
     m_outputScales.resize(outputs);
     m_outputSubTypes.resize(outputs);
     m_columnNames.resize(outputs);
+    m_columnDescriptions.resize(outputs);
     for (unsigned i = 0; i < outputs; ++i) {
         m_outputOffsets[i] = m_output->getOffset(&st, i);
         m_outputNullOffsets[i] = m_output->getNullOffset(&st, i);
@@ -128,6 +159,12 @@ void Statement::prepare() {
         m_outputScales[i] = m_output->getScale(&st, i);
         m_outputSubTypes[i] = m_output->getSubType(&st, i);
         m_columnNames[i] = upper(m_output->getAlias(&st, i));
+        ColumnDescription& d = m_columnDescriptions[i];
+        d.alias = QString::fromUtf8(m_output->getAlias(&st, i));
+        d.relation = QString::fromUtf8(m_output->getRelation(&st, i)).trimmed();
+        d.field = QString::fromUtf8(m_output->getField(&st, i)).trimmed();
+        d.scale = -m_outputScales[i];
+        d.kind = columnKind(m_outputTypes[i] & ~1u, m_outputScales[i], m_outputSubTypes[i]);
     }
     st.check();
 }
@@ -408,6 +445,8 @@ ColumnType Statement::columnType(int index) {
     }
     return column;
 }
+
+Statement::ColumnDescription Statement::describeColumn(int index) { return m_columnDescriptions.at(size_t(index)); }
 
 int Statement::resolve(const Column& column) {
     if (!m_rowValid)
