@@ -170,6 +170,13 @@ TEST_P(OdbcLayer, ClosingTheConnectionRollsBackAndStatementsPrepareAgain) {
     m_connection.connect(m_database->connectionString());
     insert.bind(0, 2).execute();
     EXPECT_EQ(countFromSecondConnection(), 1);
+
+    // A statement outliving its connection object only refuses to run.
+    auto shortLived = std::make_unique<Connection>();
+    shortLived->connect(m_database->connectionString());
+    Statement orphan(*shortLived, QStringLiteral("SELECT COUNT(*) FROM sample"));
+    shortLived.reset();
+    EXPECT_THROW(orphan.execute(), Error);
 }
 
 TEST_P(OdbcLayer, ErrorsCarryStateCodeAndTheServersMessage) {
