@@ -535,7 +535,11 @@ std::optional<QDateTime> Statement::optTimestamp(const Column& column) const {
 }
 
 QString Statement::text(const Column& column) const {
-    return optText(column).value_or(QString());
+    // Read for every cell of a file being written: the common case without detours.
+    const Cell& cell = m_impl->cells[static_cast<std::size_t>(resolve(column))];
+    if (const auto* s = std::get_if<QString>(&cell))
+        return *s;
+    return cellText(cell);
 }
 std::int64_t Statement::integer(const Column& column) const {
     return optInteger(column).value_or(0);
