@@ -7,13 +7,17 @@
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ProvinceRegularisation.h"
+#include "platform/print/PrintServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 using namespace corvelane;
@@ -43,6 +47,10 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  print-job JOB.xml\n"
+    "                 render an XML print job file (one kept after a failed print, or a layout\n"
+    "                 author's) as the module's print server does: exit status 0 when its output\n"
+    "                 was written, 2 otherwise, with the message on standard error\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -205,10 +213,39 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+int printJob(const Arguments& args) {
+    if (args.rest.size() != 1) {
+        std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
+        return kError;
+    }
+    const print::PrintOutcome outcome = print::PrintServer().run(QFileInfo(args.rest[0]).absoluteFilePath());
+    if (!outcome.done()) {
+        std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(outcome.message)));
+        return kError;
+    }
+    if (!outcome.output.isEmpty())
+        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)), outcome.labels);
+    return kDone;
+}
+
+// Labels are drawn with fonts, which need the GUI application object; without a display it
+// works off screen.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "print-job") != 0)
+            continue;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const Arguments args = parse(QCoreApplication::arguments());
     if (args.help) {
         std::fputs(kUsage, stdout);
@@ -236,6 +273,8 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("print-job"))
+        return printJob(args);
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

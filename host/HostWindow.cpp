@@ -1,6 +1,7 @@
 #include "host/HostWindow.h"
 
 #include "export/ui/ConvFileForm.h"
+#include "frame/HostContextFactory.h"
 #include "frame/Installation.h"
 #include "frame/TabX.h"
 #include "frame/ui/QtInteraction.h"
@@ -89,9 +90,10 @@ void HostWindow::openConversionTool() {
     const QListWidgetItem* item = m_users->currentItem();
     try {
         QtInteraction ui(this);
-        TTabXForm context(ui, m_home);
-        context.SetUserPerNum(item ? item->data(Qt::UserRole).toInt() : 0);
-        TConvFileForm form(&context, this);
+        // The user's main archive connected, as a screen of the module has it: the script
+        // editor reads its tables.
+        const auto context = createHostContext(ui, item ? item->data(Qt::UserRole).toInt() : 0, false);
+        TConvFileForm form(context.get(), this);
         form.exec();
     } catch (const fb::Error& e) {
         QMessageBox::critical(this, windowTitle(), e.text());

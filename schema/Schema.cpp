@@ -20,7 +20,8 @@ QStringList scriptFiles(SchemaKind kind) {
     switch (kind) {
     case SchemaKind::MainArchive:
         return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql"),
-                QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql"), QStringLiteral("acquisition.sql")};
+                QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql"), QStringLiteral("acquisition.sql"),
+                QStringLiteral("grids.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

@@ -1,11 +1,15 @@
 #include "export/ui/ConvFileForm.h"
 
 #include "export/FileConversion.h"
+#include "export/ScriptFile.h"
 #include "export/ui/ConvFileHelpForm.h"
+#include "export/ui/SceltaWizardForm.h"
+#include "export/ui/ScriptEditorForm.h"
 #include "frame/TabX.h"
 #include "frame/ui/QtInteraction.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace corvelane {
@@ -32,7 +37,8 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
 
 TConvFileForm::TConvFileForm(TTabXForm* context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ownUi(std::make_unique<QtInteraction>(this)),
-      m_ui(m_ownUi.get()) {
+      m_ui(m_ownUi.get()), m_runDialog([](QDialog& dialog) { return dialog.exec(); }),
+      m_openScript([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }) {
     setObjectName(QStringLiteral("ConvFileForm"));
     setWindowTitle(QStringLiteral("Conversione file - Ditta: ") +
                    (m_context ? m_context->GetNomeDitta() : QString()));
@@ -88,9 +94,7 @@ TConvFileForm::TConvFileForm(TTabXForm* context, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     m_convert = button(this, QStringLiteral("&Converti"), "ButtonConverti");
-    // The script composer is a screen of its own that this module does not offer yet.
     QPushButton* compose = button(this, QStringLiteral("Componi script"), "ButtonComponiScript");
-    compose->setEnabled(false);
     QPushButton* help = button(this, QStringLiteral("&Help"), "ButtonHelp");
     QPushButton* close = button(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
     buttons->addWidget(m_convert);
@@ -103,6 +107,7 @@ TConvFileForm::TConvFileForm(TTabXForm* context, QWidget* parent)
     connect(originButton, &QPushButton::clicked, this, &TConvFileForm::chooseOrigin);
     connect(destinationButton, &QPushButton::clicked, this, &TConvFileForm::chooseDestination);
     connect(m_convert, &QPushButton::clicked, this, &TConvFileForm::convert);
+    connect(compose, &QPushButton::clicked, this, &TConvFileForm::composeScript);
     connect(help, &QPushButton::clicked, this, &TConvFileForm::showHelp);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -181,6 +186,39 @@ void TConvFileForm::convert() {
         m_ui->error(m_outcome.message);
     else
         m_ui->information(QStringLiteral("Elaborazione Completata"));
+}
+
+void TConvFileForm::composeScript() {
+    const QString origin = m_origin->text();
+    if (origin.isEmpty()) {
+        m_ui->warning(QStringLiteral("Attenzione: File Origine mancante"));
+        return;
+    }
+    if (!QFileInfo(origin).isFile()) {
+        m_ui->warning(QStringLiteral("Attenzione: File Origine inesistente"));
+        return;
+    }
+    TSceltaWizardForm choice(this);
+    if (m_runDialog(choice) != QDialog::Accepted)
+        return;
+    const QString script = scriptFor(origin);
+    // The guided composition reads the tables of the main archive: without one the script
+    // is edited freely.
+    const bool guided = choice.guided() && m_context && m_context->IBDatabase1().isConnected();
+    if (guided) {
+        TScriptEditorForm editor(*m_ui, m_context->IBDatabase1(), origin, m_skipFirstLine->isChecked(), script,
+                                 this);
+        if (!editor.load() || m_runDialog(editor) != QDialog::Accepted)
+            return;
+    } else {
+        const QString error = ScriptFile::createIfMissing(script);
+        if (!error.isEmpty()) {
+            m_ui->error(QStringLiteral("Impossibile creare lo script %1:\r%2").arg(script, error));
+            return;
+        }
+    }
+    if (!m_openScript(script))
+        m_ui->warning(QStringLiteral("Impossibile aprire lo script %1").arg(script));
 }
 
 void TConvFileForm::showHelp() {

@@ -12,6 +12,9 @@
 #include "schema/Schema.h"
 
 #include <QDir>
+#include <QFile>
+
+static void initDemoResources() { Q_INIT_RESOURCE(demo); }
 
 namespace corvelane {
 
@@ -148,6 +151,18 @@ void addPostcodes(fb::Transaction& transaction) {
     }
 }
 
+// The label layout of the carton export, in the demo's "Directory bin"; a layout already
+// there (perhaps edited) stays.
+void installLabelLayout(const QString& binFolder) {
+    initDemoResources();
+    const QString target = binFolder + QStringLiteral("Report/EticExpCorvelane.LBL");
+    if (QFile::exists(target))
+        return;
+    QDir().mkpath(binFolder + QStringLiteral("Report"));
+    QFile::copy(QStringLiteral(":/demo/Report/EticExpCorvelane.LBL"), target);
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
@@ -184,6 +199,8 @@ void DemoInstallation::create() {
                          m_home + QStringLiteral("temp/"));
         transaction.commit();
     }
+
+    installLabelLayout(m_home + QStringLiteral("bin/"));
 
     fb::Attachment archive;
     createOrUpgrade(archive, mainArchive(), SchemaKind::MainArchive, user, password);

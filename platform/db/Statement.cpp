@@ -51,6 +51,36 @@ QTime decodeTime(ISC_TIME value) {
     return QTime(int(h), int(m), int(s), int(f / 10));
 }
 
+using Kind = Statement::ColumnDescription::Kind;
+
+Kind columnKind(unsigned type, int scale, int subType) {
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Kind::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return scale == 0 ? Kind::Integer : Kind::Numeric;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Kind::Float;
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+        return Kind::Timestamp;
+    case SQL_BLOB:
+        return subType == 1 ? Kind::Text : Kind::Blob;
+    case SQL_BOOLEAN:
+        return Kind::Boolean;
+    default:
+        return Kind::Other;
+    }
+}
+
 } // namespace
 
 Statement::Statement(Transaction& transaction, std::string_view sql)
@@ -120,6 +150,7 @@ void Statement::prepare() {
     m_outputScales.resize(outputs);
     m_outputSubTypes.resize(outputs);
     m_columnNames.resize(outputs);
+    m_columnDescriptions.resize(outputs);
     for (unsigned i = 0; i < outputs; ++i) {
         m_outputOffsets[i] = m_output->getOffset(&st, i);
         m_outputNullOffsets[i] = m_output->getNullOffset(&st, i);
@@ -128,6 +159,12 @@ void Statement::prepare() {
         m_outputScales[i] = m_output->getScale(&st, i);
         m_outputSubTypes[i] = m_output->getSubType(&st, i);
         m_columnNames[i] = upper(m_output->getAlias(&st, i));
+        ColumnDescription& d = m_columnDescriptions[i];
+        d.alias = QString::fromUtf8(m_output->getAlias(&st, i));
+        d.relation = QString::fromUtf8(m_output->getRelation(&st, i)).trimmed();
+        d.field = QString::fromUtf8(m_output->getField(&st, i)).trimmed();
+        d.scale = -m_outputScales[i];
+        d.kind = columnKind(m_outputTypes[i] & ~1u, m_outputScales[i], m_outputSubTypes[i]);
     }
     st.check();
 }
@@ -334,6 +371,82 @@ std::int64_t Statement::scalarInt() {
 int Statement::columnCount() { return int(m_columnNames.size()); }
 
 QString Statement::columnName(int index) { return QString::fromStdString(m_columnNames.at(size_t(index))); }
+
+namespace {
+
+// The most bytes a character takes in a character set; sizes in messages are in bytes.
+int bytesPerCharacter(unsigned charSet) {
+    switch (charSet) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case 4:  // UTF8
+    case 69: // GB18030
+        return 4;
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
+    case 44: // KSC_5601
+    case 56: // GB_2312
+    case 57: // BIG_5
+    case 67: // GBK
+    case 68: // CP943C
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+ColumnType Statement::columnType(int index) {
+    if (!m_statement)
+        prepare();
+    if (index < 0 || index >= int(m_columnNames.size()))
+        throw Error::local("column index out of range in: " + m_sql);
+    Status st;
+    const unsigned i = unsigned(index);
+    ColumnType column;
+    column.name = QString::fromUtf8(m_output->getAlias(&st, i));
+    const unsigned type = m_output->getType(&st, i) & ~1u;
+    const int scale = m_output->getScale(&st, i);
+    const unsigned length = m_output->getLength(&st, i);
+    const unsigned charSet = m_output->getCharSet(&st, i);
+    st.check();
+    using Kind = ColumnType::Kind;
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (scale < 0) {
+            column.kind = Kind::Fixed;
+            column.scale = -scale;
+        } else {
+            column.kind = type == SQL_SHORT ? Kind::SmallInt : type == SQL_LONG ? Kind::Integer : Kind::BigInt;
+        }
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        column.kind = Kind::Float;
+        break;
+    case SQL_TYPE_DATE:
+        column.kind = Kind::Date;
+        break;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        column.kind = Kind::Text;
+        column.characters = int(length) / bytesPerCharacter(charSet);
+        break;
+    case SQL_BLOB:
+        column.kind = Kind::Blob;
+        break;
+    default:
+        column.kind = Kind::Other;
+        break;
+    }
+    return column;
+}
+
+Statement::ColumnDescription Statement::describeColumn(int index) { return m_columnDescriptions.at(size_t(index)); }
 
 int Statement::resolve(const Column& column) {
     if (!m_rowValid)

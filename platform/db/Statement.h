@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Decimal.h"
+#include "platform/db/ColumnType.h"
 #include "platform/db/NamedParameters.h"
 
 #include <QByteArray>
@@ -99,6 +100,19 @@ public:
 
     int columnCount();
     QString columnName(int index);
+    // The kind, size and stored name of a result column; known once prepared.
+    ColumnType columnType(int index);
+
+    // What a result column is, as the prepared statement describes it.
+    struct ColumnDescription {
+        enum class Kind { Text, Integer, Numeric, Float, Date, Time, Timestamp, Blob, Boolean, Other };
+        QString alias;    // the column's name in the result, as the server spells it
+        QString relation; // the table (or view) it comes from; empty for an expression
+        QString field;    // its column in that table; empty for an expression
+        Kind kind = Kind::Other;
+        int scale = 0;    // digits after the decimal point of a Numeric column
+    };
+    ColumnDescription describeColumn(int index);
 
     bool isNull(Column column);
     // NULL reads as empty text, 0, an invalid date.
@@ -156,6 +170,7 @@ private:
     std::vector<unsigned> m_outputOffsets, m_outputNullOffsets, m_outputTypes, m_outputLengths;
     std::vector<int> m_outputScales, m_outputSubTypes;
     std::vector<std::string> m_columnNames;
+    std::vector<ColumnDescription> m_columnDescriptions;
     bool m_hasCursor = false;
     bool m_singletonPending = false;
     bool m_rowValid = false;
