@@ -4,6 +4,11 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/odbc/Connection.h"
+#include "platform/odbc/ConnectionString.h"
+#include "platform/odbc/Drivers.h"
+#include "platform/odbc/Statement.h"
+#include "platform/odbc/Transaction.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -29,26 +34,107 @@ void setUserParameter(fb::Transaction& transaction, int user, const QString& com
     insert.execute();
 }
 
-// A global TABX parameter (UTENTE null) of any database with the host's TABX layout. An
-// existing value is overwritten only when `overwrite` is set: the demo's own paths follow the
-// installation folder, choices the user may have changed stay.
+// A global TABX parameter (UTENTE null) of any database with the host's TABX layout, in its
+// TESTO or MEMO column. An existing value is overwritten only when `overwrite` is set: the
+// demo's own paths follow the installation folder, choices the user may have changed stay.
 void setGlobalParameter(fb::Transaction& transaction, const QString& name, const QString& value,
-                        bool overwrite) {
+                        bool overwrite, const char* column = "TESTO") {
+    const QString valueColumn = QLatin1String(column);
     fb::Statement exists(transaction, "SELECT COUNT(*) FROM TABX WHERE NOME = :NOME AND UTENTE IS NULL");
     exists.set("NOME", name);
     if (exists.scalarInt() > 0) {
         if (!overwrite)
             return;
         fb::Statement update(transaction,
-                             "UPDATE TABX SET TESTO = :TESTO WHERE NOME = :NOME AND UTENTE IS NULL");
-        update.set("TESTO", value).set("NOME", name);
+                             QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME AND "
+                                            "UTENTE IS NULL")
+                                 .arg(valueColumn)
+                                 .toStdString());
+        update.set("VALORE", value).set("NOME", name);
         update.execute();
         return;
     }
-    fb::Statement insert(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO) "
-                                      "VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
-    insert.set("NOME", name).set("TESTO", value);
+    fb::Statement insert(transaction, QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1) "
+                                                     "VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :VALORE)")
+                                          .arg(valueColumn)
+                                          .toStdString());
+    insert.set("NOME", name).set("VALORE", value);
     insert.execute();
+}
+
+// The Replica shipment view of the demo, as a table of an SQLite file: the sample shipments'
+// cartons of the demo company, not yet numbered nor transferred, beside a carton already
+// transferred and one of company "06" (whose cartons begin with "06").
+void fillReplicaDatabase(odbc::Connection& replica) {
+    replica.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS vw_tesrig_spedizione_Custom2 ("
+        "cu2_codsoc VARCHAR(10), cu2_IdDateTime VARCHAR(30), cu2_DateExport DATE, cu2_fltrasfhost INTEGER, "
+        "cu2_idspedizione VARCHAR(30), cu2_numbolla VARCHAR(30), cu2_ragsocdest VARCHAR(100), "
+        "cu2_chiavecli1 VARCHAR(30), cu2_numordine VARCHAR(30), cu2_numcartone VARCHAR(30), "
+        "cu2_numlista VARCHAR(30), cu2_raggruppamento VARCHAR(30), "
+        "cu2_datadoc VARCHAR(8), cu2_codart VARCHAR(30), cu2_colore VARCHAR(30), cu2_qta INTEGER, "
+        "cu2_indirizzo VARCHAR(100), cu2_cap VARCHAR(10), cu2_localita VARCHAR(60), cu2_provincia "
+        "VARCHAR(2), "
+        "cu2_nazione VARCHAR(2), cu2_dataspedizione VARCHAR(10))"));
+    odbc::Statement count(replica, QStringLiteral("SELECT COUNT(*) FROM vw_tesrig_spedizione_Custom2"));
+    if (count.scalarInt() > 0)
+        return;
+    struct Row {
+        const char *company, *fileNumber, *exported;
+        int transferred;
+        const char *shipment, *note, *consignee, *key, *order, *carton, *list, *grouping, *article, *colour;
+        int quantity;
+        const char *address, *postcode, *city, *province;
+    };
+    const char* company = DemoInstallation::kReplicaCompany;
+    const Row rows[] = {
+        {company, nullptr, "2024-03-05", 0, "SP-0001", "B-100", "Negozio Centro", "C001", "ORD-100",
+         "DM0000001", "L-1", "G1", "SNK-01", "Nero", 3, "Via Roma 1", "20121", "Milano", "MI"},
+        {company, nullptr, "2024-03-05", 0, "SP-0001", "B-100", "Negozio Centro", "C001", "ORD-101",
+         "DM0000002", "L-1", "G1", "STV-07", "Marrone", 1, "Via Roma 1", "20121", "Milano", "MI"},
+        {company, nullptr, "2024-03-05", 0, "SP-0002", "B-101", "Boutique Città Eterna", "C002", "ORD-102",
+         "DM0000003", "L-1", "G1", "MOC-03", "Blu", 2, "Via del Corso 10", "00184", "Roma", "RM"},
+        {company, nullptr, "2024-03-05", 0, "SP-0003", "B-102", "Negozio Centro", "C003", "ORD-103",
+         "DM0000004", "L-2", "G1", "SNK-01", "Bianco", 1, "Via Roma 1", "20121", "Milano", "MI"},
+        {company, nullptr, "2024-03-06", 0, "SP-0004", "B-103", "Outlet Torino", "C004", "ORD-104",
+         "DM0000005", "L-2", "G2", "SND-11", "Verde", 2, "Corso Francia 200", "10121", "Torino", "TO"},
+        {company, "202403011200", "2024-03-01", 1, "SP-0000", "B-099", "Negozio Centro", "C001", "ORD-099",
+         "DM0000000", "L-0", "G1", "SNK-01", "Nero", 1, "Via Roma 1", "20121", "Milano", "MI"},
+        {"06", nullptr, "2024-03-05", 0, "SP-0600", "B-600", "Calzaturificio Sei", "C600", "ORD-600",
+         "0600000001", "L-6", "G6", "SNK-06", "Rosso", 1, "Via Verdi 6", "40121", "Bologna", "BO"},
+    };
+    odbc::Transaction transaction(replica);
+    odbc::Statement insert(
+        replica, QStringLiteral("INSERT INTO vw_tesrig_spedizione_Custom2 VALUES "
+                                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const Row& row : rows) {
+        const QDate exported = QDate::fromString(QLatin1String(row.exported), Qt::ISODate);
+        const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+        insert.bindAll({text(row.company),
+                        row.fileNumber ? std::optional<QString>(text(row.fileNumber)) : std::nullopt,
+                        exported,
+                        row.transferred,
+                        text(row.shipment),
+                        text(row.note),
+                        text(row.consignee),
+                        text(row.key),
+                        text(row.order),
+                        text(row.carton),
+                        text(row.list),
+                        text(row.grouping),
+                        exported.toString(QStringLiteral("yyyyMMdd")),
+                        text(row.article),
+                        text(row.colour),
+                        row.quantity,
+                        text(row.address),
+                        text(row.postcode),
+                        text(row.city),
+                        text(row.province),
+                        QStringLiteral("IT"),
+                        exported.toString(Qt::ISODate)});
+        insert.execute();
+    }
+    transaction.commit();
 }
 
 // A few postal codes, when the table has none.
@@ -99,13 +185,16 @@ void DemoInstallation::create() {
         fb::Statement exists(transaction, "SELECT COUNT(*) FROM UTENTI WHERE CODICE = :CODICE");
         exists.set("CODICE", kUserNumber);
         if (exists.scalarInt() == 0) {
-            fb::Statement insert(transaction,
-                                 "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA) VALUES (:CODICE, :NOME, '', :DITTA)");
-            insert.set("CODICE", kUserNumber).set("NOME", QString::fromLatin1(kUserName)).set("DITTA", company);
+            fb::Statement insert(transaction, "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA) "
+                                              "VALUES (:CODICE, :NOME, '', :DITTA)");
+            insert.set("CODICE", kUserNumber)
+                .set("NOME", QString::fromLatin1(kUserName))
+                .set("DITTA", company);
             insert.execute();
         }
         setUserParameter(transaction, kUserNumber, company, QStringLiteral("Archivio"), mainArchive());
-        setUserParameter(transaction, kUserNumber, company, QStringLiteral("Directory bin"), m_home + QStringLiteral("bin/"));
+        setUserParameter(transaction, kUserNumber, company, QStringLiteral("Directory bin"),
+                         m_home + QStringLiteral("bin/"));
         setUserParameter(transaction, kUserNumber, company, QStringLiteral("Directory tabelle temporanee"),
                          m_home + QStringLiteral("temp/"));
         transaction.commit();
@@ -122,8 +211,22 @@ void DemoInstallation::create() {
         setGlobalParameter(transaction, QStringLiteral("ArchivioSol"), documentsDatabase(), true);
         setGlobalParameter(transaction, QStringLiteral("DepositanteDepotrix"),
                            QString::fromLatin1(kDepositor), false);
+        setGlobalParameter(transaction, QStringLiteral("ParametroConnReplica"), replicaConnectionString(),
+                           true, "MEMO");
         transaction.commit();
     }
+    odbc::Connection replica;
+    replica.connect(replicaConnectionString());
+    fillReplicaDatabase(replica);
+}
+
+QString DemoInstallation::replicaConnectionString() const {
+    // The driver by its full path where Debian installed it, else by its registered name.
+    const QString driver = odbc::installedDriver(QStringLiteral("libsqlite3odbc.so"));
+    odbc::ConnectionString keys;
+    keys.set(QStringLiteral("DRIVER"), driver.isEmpty() ? QStringLiteral("SQLite3") : driver);
+    keys.set(QStringLiteral("Database"), replicaDatabase());
+    return keys.toOdbc();
 }
 
 void DemoInstallation::createHostDatabases(const QString& user, const QString& password) {

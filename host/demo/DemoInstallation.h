@@ -7,8 +7,8 @@ namespace corvelane {
 // A self-contained installation for trying the module and for its end-to-end tests: in the
 // given folder, the user database with the demo user (number 1) and the user's main archive,
 // the host product's warehouse and document databases and the dispenser archive, all
-// embedded database files. Running it again keeps existing data and only adds what an
-// older demo lacks.
+// embedded database files, and a small Replica database (an SQLite file). Running it again
+// keeps existing data and only adds what an older demo lacks.
 class DemoInstallation {
 public:
     static constexpr int kUserNumber = 1;
@@ -17,6 +17,8 @@ public:
     // The depositor of the demo (DepositanteDepotrix) and its carton sign.
     static constexpr const char* kDepositor = "DEMO";
     static constexpr const char* kCartonSign = "DM";
+    // The company code of the demo's rows in its Replica database (cu2_codsoc).
+    static constexpr const char* kReplicaCompany = "DEMO";
 
     explicit DemoInstallation(QString home);
 
@@ -27,6 +29,10 @@ public:
     QString warehouseDatabase() const { return m_home + QStringLiteral("dati/magazzino.fdb"); }
     QString documentsDatabase() const { return m_home + QStringLiteral("dati/documenti.fdb"); }
     QString dispenserArchive() const { return m_home + QStringLiteral("dati/dispenser.fdb"); }
+    // The demo's Replica database, an SQLite file reached through the SQLite3 ODBC driver, and
+    // the ODBC string the demo stores in ParametroConnReplica.
+    QString replicaDatabase() const { return m_home + QStringLiteral("dati/replica.db"); }
+    QString replicaConnectionString() const;
 
 private:
     void createHostDatabases(const QString& user, const QString& password);
