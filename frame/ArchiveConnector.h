@@ -25,6 +25,9 @@ public:
     // installation's default login.
     bool connect(fb::Attachment& database, QString folder, QString fileName,
                  const std::optional<QString>& password = {}, const std::optional<QString>& user = {});
+    // The same without the creation step: for the databases the host product owns, where a
+    // new empty database would only hide a mistyped path behind a later "table unknown".
+    bool connectExisting(fb::Attachment& database, const QString& folder, const QString& fileName);
 
     // A database path split into its folder (with its trailing separator, "\" or "/") and its
     // file name.
@@ -48,6 +51,7 @@ private:
     bool attempt(fb::Attachment& database, const QString& name, const QString& user, const QString& password);
 
     Interaction& m_ui;
+    bool m_createsMissing = true;
 };
 
 } // namespace corvelane
