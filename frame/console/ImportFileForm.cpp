@@ -11,6 +11,7 @@
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
+#include "warehouse/ui/TrasfRapidoForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -257,6 +258,8 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
         column->addWidget(b);
         if (QLatin1String(name) == QLatin1String("Import_ButtonRegolarizzaProvincie"))
             connect(b, &QPushButton::clicked, this, [this] { m_console->regulariseProvinces(); });
+        if (QLatin1String(name) == QLatin1String("Import_ButtonTrasfRapido"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openQuickTransfer);
     }
     column->addStretch(1);
     return column;
@@ -453,6 +456,19 @@ void TImportFileForm::cancelAcquisition(QLineEdit* field) {
         AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui).run(field->text());
     if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
         field->setFocus();
+}
+
+void TImportFileForm::openQuickTransfer() {
+    // A console answered by its own dialogs gives the quick transfer console its own too, with
+    // its own memo and bar.
+    std::unique_ptr<TTrasfRapidoForm> form =
+        m_ownInteraction
+            ? std::make_unique<TTrasfRapidoForm>(dataModule(), m_console->lastFileNumber(), this)
+            : std::make_unique<TTrasfRapidoForm>(dataModule(), m_console->lastFileNumber(), *m_ui, this);
+    if (m_runDialog)
+        m_runDialog(*form);
+    else
+        form->exec();
 }
 
 void TImportFileForm::beforeClose() {
