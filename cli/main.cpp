@@ -3,10 +3,14 @@
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
 #include "frame/console/ImportConsole.h"
+#include "frame/FileNumberQuery.h"
 #include "frame/Formats.h"
+#include "frame/HostContextFactory.h"
+#include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ProvinceRegularisation.h"
+#include "platform/db/Error.h"
 #include "platform/print/PrintServer.h"
 
 #include <QCoreApplication>
@@ -47,6 +51,11 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  files [--mode 0|1|2]\n"
+    "                 the acquired File Numbers the file-number picker lists, one\n"
+    "                 \"FILE_NUMBER;DATE\" line each: mode 0 every file (default), 1 files whose\n"
+    "                 parcel products are not yet in the warehouse, 2 files not yet qualified\n"
+    "                 (needs --user)\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -213,6 +222,34 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+int files(const Arguments& args) {
+    FileNumberMode mode = FileNumberMode::All;
+    for (qsizetype i = 0; i < args.rest.size(); ++i) {
+        const QString& arg = args.rest[i];
+        const QString value = i + 1 < args.rest.size() ? args.rest[i + 1] : QString();
+        if (arg == QLatin1String("--mode") &&
+            (value == QLatin1String("0") || value == QLatin1String("1") || value == QLatin1String("2"))) {
+            mode = static_cast<FileNumberMode>(value.toInt());
+            ++i;
+        } else {
+            std::fprintf(stderr, "files takes only --mode 0, 1 or 2\n%s", kUsage);
+            return kError;
+        }
+    }
+    CommandLineInteraction ui(false);
+    const auto context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    try {
+        for (const FileNumberRow& row : FileNumberQuery::list(context->IBTransaction1(), mode))
+            ui.memo(row.name + QLatin1Char(';') + (row.date.isValid() ? Formats::date(row.date) : QString()));
+    } catch (const fb::Error& e) {
+        ui.error(e.text());
+        return kError;
+    }
+    return kDone;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -273,6 +310,8 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("files"))
+        return needsUser(args) ? files(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
 
