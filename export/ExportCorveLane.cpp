@@ -226,12 +226,13 @@ public:
         endLine();
     }
 
-    // Flushes and gives the file its name.
-    void close() {
+    // Flushes and gives the file its name, which it returns.
+    QString close() {
         flush();
         if (!m_file->commit())
             throw ExportError{fileError()};
         m_file.reset();
+        return m_path;
     }
 
     bool isOpen() const { return m_file != nullptr; }
@@ -411,10 +412,8 @@ ExportCorveLaneResult TExportCorveLane::run(const ExportCorveLaneRequest& reques
                     job->defineVariable(QString::fromLatin1(v.name),
                                         v.integer ? StQMXTipo::ftInteger : StQMXTipo::ftString, v.length);
             }
-            if (text) {
+            if (text)
                 writer.open(textName(key));
-                addOnce(textFiles, textName(key));
-            }
             if (labels)
                 job->Parametri().Nome = pdfName(key);
 
@@ -423,9 +422,8 @@ ExportCorveLaneResult TExportCorveLane::run(const ExportCorveLaneRequest& reques
                 const QString rowKey = value(kExtraRefOrd);
                 if (rowKey != key) {
                     if (text && request.splitText) {
-                        writer.close();
+                        addOnce(textFiles, writer.close());
                         writer.open(textName(rowKey));
-                        addOnce(textFiles, textName(rowKey));
                     }
                     if (labels && request.splitLabels) {
                         runJob();
@@ -454,7 +452,7 @@ ExportCorveLaneResult TExportCorveLane::run(const ExportCorveLaneRequest& reques
             }
             result.exported = rows;
             if (text)
-                writer.close();
+                addOnce(textFiles, writer.close());
             if (labels)
                 runJob();
         } catch (const fb::Error& e) {
