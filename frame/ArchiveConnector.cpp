@@ -68,6 +68,8 @@ bool ArchiveConnector::attempt(fb::Attachment& database, const QString& name, co
         return true;
     } catch (const fb::Error&) {
     }
+    if (!m_createsMissing)
+        return false;
     try {
         database.create(path, options);
         m_ui.information(QStringLiteral("Effettuata creazione data base"));

@@ -191,45 +191,57 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
         // other users stored after this screen opened, which the shared transaction's
         // snapshot would not see.
         fb::Transaction transaction(m_archive);
-        const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
-        fb::Statement existing(transaction,
-                               (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition)
-                                   .toStdString());
-        existing.set("NOME", key);
-        if (perUser)
-            existing.set("UTENTE", m_userNumber);
-        const bool found = existing.scalarInt() > 0;
-
-        std::optional<QString> stored = value;
-        if (stored)
-            stored = replaceApostrophes(*stored, kApostropheReplacement);
-
-        if (!found) {
-            const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
-            fb::Statement insert(transaction,
-                                 QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
-                                                "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
-                                     .arg(QLatin1String(column))
-                                     .toStdString());
-            insert.set("CODICE", code.toLongLong()).set("NOME", key).set("VALORE", stored);
-            insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
-            insert.execute();
-        } else {
-            fb::Statement update(transaction,
-                                 (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME")
-                                      .arg(QLatin1String(column)) +
-                                  userCondition)
-                                     .toStdString());
-            update.set("VALORE", stored).set("NOME", key);
-            if (perUser)
-                update.set("UTENTE", m_userNumber);
-            update.execute();
-        }
+        writeParameterIn(transaction, column, key, value, perUser);
         transaction.commit();
         return true;
     } catch (const fb::Error&) {
         return false;
     }
+}
+
+void TTabXForm::writeParameterIn(fb::Transaction& transaction, const char* column, const QString& key,
+                                 const std::optional<QString>& value, bool perUser) {
+    const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
+    fb::Statement existing(transaction,
+                           (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition).toStdString());
+    existing.set("NOME", key);
+    if (perUser)
+        existing.set("UTENTE", m_userNumber);
+    const bool found = existing.scalarInt() > 0;
+
+    std::optional<QString> stored = value;
+    if (stored)
+        stored = replaceApostrophes(*stored, kApostropheReplacement);
+
+    if (!found) {
+        const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
+        fb::Statement insert(transaction, QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
+                                                         "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
+                                              .arg(QLatin1String(column))
+                                              .toStdString());
+        insert.set("CODICE", code.toLongLong()).set("NOME", key).set("VALORE", stored);
+        insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
+        insert.execute();
+    } else {
+        fb::Statement update(
+            transaction,
+            (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME").arg(QLatin1String(column)) + userCondition)
+                .toStdString());
+        update.set("VALORE", stored).set("NOME", key);
+        if (perUser)
+            update.set("UTENTE", m_userNumber);
+        update.execute();
+    }
+}
+
+void TTabXForm::SettaValoriTabX(const std::vector<ParameterWrite>& values, bool perUser) {
+    if (!m_archive.isConnected())
+        throw fb::Error::local("archivio non connesso");
+    // Rolled back by its destructor when any write raises.
+    fb::Transaction transaction(m_archive);
+    for (const ParameterWrite& write : values)
+        writeParameterIn(transaction, write.memo ? "MEMO" : "TESTO", write.key, write.value, perUser);
+    transaction.commit();
 }
 
 QString TTabXForm::ValoreTabX(const QString& key, bool perUser) { return readParameter("TESTO", key, perUser); }
