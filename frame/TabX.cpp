@@ -26,15 +26,17 @@ TTabXForm::TTabXForm(Interaction& ui, const QString& installationFolder)
     }
     try {
         fb::Transaction check(m_userDatabase);
-        fb::Statement exists(check, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
+        fb::Statement exists(check,
+                             "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
         if (exists.scalarInt() == 0) {
-            m_userDatabase.executeImmediate(check, "CREATE TABLE TABSCRIPT ("
-                                                   "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
-                                                   "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
-                                                   "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
-                                                   "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
-                                                   "STATUS SMALLINT, "
-                                                   "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
+            m_userDatabase.executeImmediate(check,
+                                            "CREATE TABLE TABSCRIPT ("
+                                            "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
+                                            "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
+                                            "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
+                                            "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
+                                            "STATUS SMALLINT, "
+                                            "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
             check.commit();
         }
     } catch (const fb::Error&) {
@@ -169,8 +171,8 @@ QString TTabXForm::readParameter(const char* column, const QString& key, bool pe
         sql += QStringLiteral(" ORDER BY UTENTE NULLS FIRST, CODICE");
         // A read-committed read of its own: whatever another screen or opening has stored
         // is seen at once, however long the shared transaction has been running.
-        fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted,
-                                                                      false, true});
+        fb::Transaction transaction(
+            m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted, false, true});
         fb::Statement query(transaction, sql.toStdString());
         query.set("NOME", key);
         if (perUser)
@@ -202,8 +204,9 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
 void TTabXForm::writeParameterIn(fb::Transaction& transaction, const char* column, const QString& key,
                                  const std::optional<QString>& value, bool perUser) {
     const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
-    fb::Statement existing(transaction,
-                           (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition).toStdString());
+    fb::Statement existing(
+        transaction,
+        (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition).toStdString());
     existing.set("NOME", key);
     if (perUser)
         existing.set("UTENTE", m_userNumber);
@@ -225,7 +228,8 @@ void TTabXForm::writeParameterIn(fb::Transaction& transaction, const char* colum
     } else {
         fb::Statement update(
             transaction,
-            (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME").arg(QLatin1String(column)) + userCondition)
+            (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME").arg(QLatin1String(column)) +
+             userCondition)
                 .toStdString());
         update.set("VALORE", stored).set("NOME", key);
         if (perUser)
@@ -244,8 +248,12 @@ void TTabXForm::SettaValoriTabX(const std::vector<ParameterWrite>& values, bool 
     transaction.commit();
 }
 
-QString TTabXForm::ValoreTabX(const QString& key, bool perUser) { return readParameter("TESTO", key, perUser); }
-QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) { return readParameter("MEMO", key, perUser); }
+QString TTabXForm::ValoreTabX(const QString& key, bool perUser) {
+    return readParameter("TESTO", key, perUser);
+}
+QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) {
+    return readParameter("MEMO", key, perUser);
+}
 
 bool TTabXForm::SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser) {
     return writeParameter("TESTO", key, value, perUser);
@@ -268,8 +276,9 @@ bool TTabXForm::ScritturaHandleDiApertura(const QString& openingId, const QStrin
         return false;
     try {
         m_userTransaction.restart();
-        fb::Statement update(m_userTransaction,
-                             "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
+        fb::Statement update(
+            m_userTransaction,
+            "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
         update.set("HANDLE", handle).set("IDFINESTRA", openingId);
         update.execute();
         m_userTransaction.commitRetaining();

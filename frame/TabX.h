@@ -94,7 +94,8 @@ public:
 
 private:
     QString readParameter(const char* column, const QString& key, bool perUser);
-    bool writeParameter(const char* column, const QString& key, const std::optional<QString>& value, bool perUser);
+    bool writeParameter(const char* column, const QString& key, const std::optional<QString>& value,
+                        bool perUser);
     void writeParameterIn(fb::Transaction& transaction, const char* column, const QString& key,
                           const std::optional<QString>& value, bool perUser);
     ContextRow* findByName(const QString& name);

@@ -24,16 +24,38 @@ namespace {
 const char* const kWaiting = "'IN ESPORTA'";
 
 // The shipment file's columns, in its order.
-const char* const kShipmentColumns[] = {
-    "TRACKING_NUMBER", "CUSTOMER_NAME", "CUSTOMER_REFERENCE_NUMBER", "ORDER_NUMBER", "NAME_OF_DELIVERY_ADDRESS",
-    "ADDRESS", "DISTRICT", "POSTAL_CODE", "CITY", "COUNTRY", "COUNTRY_CODE", "PHONE", "E_MAIL",
-    "QUANTITY_SHIPPED_CARTOON", "QUANTITY_SHIPPED_AS_CARTOON", "QUANTITY_SHIPPED_AS_PALLET",
-    "SHOULD_BE_SENT_ON_PALLET", "ESTIMATED_DISTRIB_DATE_VENLO", "GROSS_WEIGHT", "VOLUME", "GOODS_VALUES", "COD",
-    "DELIVERY_TO_ZELKOCARGO", "DELIVERY_TO_CUSTOMER", "POD", "COD_DATE", "CUST_DELIV_PROVINCE"};
+const char* const kShipmentColumns[] = {"TRACKING_NUMBER",
+                                        "CUSTOMER_NAME",
+                                        "CUSTOMER_REFERENCE_NUMBER",
+                                        "ORDER_NUMBER",
+                                        "NAME_OF_DELIVERY_ADDRESS",
+                                        "ADDRESS",
+                                        "DISTRICT",
+                                        "POSTAL_CODE",
+                                        "CITY",
+                                        "COUNTRY",
+                                        "COUNTRY_CODE",
+                                        "PHONE",
+                                        "E_MAIL",
+                                        "QUANTITY_SHIPPED_CARTOON",
+                                        "QUANTITY_SHIPPED_AS_CARTOON",
+                                        "QUANTITY_SHIPPED_AS_PALLET",
+                                        "SHOULD_BE_SENT_ON_PALLET",
+                                        "ESTIMATED_DISTRIB_DATE_VENLO",
+                                        "GROSS_WEIGHT",
+                                        "VOLUME",
+                                        "GOODS_VALUES",
+                                        "COD",
+                                        "DELIVERY_TO_ZELKOCARGO",
+                                        "DELIVERY_TO_CUSTOMER",
+                                        "POD",
+                                        "COD_DATE",
+                                        "CUST_DELIV_PROVINCE"};
 constexpr int kShipmentValues = int(std::size(kShipmentColumns));
 
-const char* const kPickingHeader = "POSIZIONE;PALLET;SEGNACOLLO_ZELKO;CUSTOMER_NAME;ADDRESS;CITY;ORDER_NR;BARCODE_10;"
-                                   "TOT_CARTONI;SHOULD_BE_SENT_ON_PALLET;";
+const char* const kPickingHeader =
+    "POSIZIONE;PALLET;SEGNACOLLO_ZELKO;CUSTOMER_NAME;ADDRESS;CITY;ORDER_NR;BARCODE_10;"
+    "TOT_CARTONI;SHOULD_BE_SENT_ON_PALLET;";
 
 // The cartons of the waiting shipments in the picking order through the warehouse.
 const char* const kPickingFrom = " FROM CORVELANE_COLLI A"
@@ -99,7 +121,8 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
     };
     if (request.shipmentFile.trimmed().isEmpty()) {
         result.outcome = OrbitransitExportResult::Outcome::NoFile;
-        result.message = QStringLiteral("Indicare il percorso ed il nome del file da creare per l'esportazione");
+        result.message =
+            QStringLiteral("Indicare il percorso ed il nome del file da creare per l'esportazione");
         m_ui.warning(result.message);
         return result;
     }
@@ -128,8 +151,8 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
         // The export's own unit of work: contacts and statuses are seen together or not at all.
         fb::Transaction transaction(context.IBDatabase1());
 
-        fb::Statement count(transaction, std::string("SELECT COUNT(*) FROM CORVELANE WHERE STATUSSPEDIZIONE = ") +
-                                             kWaiting);
+        fb::Statement count(
+            transaction, std::string("SELECT COUNT(*) FROM CORVELANE WHERE STATUSSPEDIZIONE = ") + kWaiting);
         const qint64 shipments = count.scalarInt();
         if (shipments == 0) {
             result.outcome = OrbitransitExportResult::Outcome::Nothing;
@@ -137,7 +160,8 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
             m_ui.warning(result.message);
             return result;
         }
-        if (!m_ui.ask(QStringLiteral("Avviare l'esportazione di %1 spedizioni?").arg(Formats::count(shipments)))) {
+        if (!m_ui.ask(
+                QStringLiteral("Avviare l'esportazione di %1 spedizioni?").arg(Formats::count(shipments)))) {
             result.outcome = OrbitransitExportResult::Outcome::Declined;
             return result;
         }
@@ -147,10 +171,13 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
         fb::Statement contact(
             transaction,
             "INSERT INTO CONTATT (CODICE, LINEA, DATACONTATTO, ORACONTATTO, OPERATORE, DESTINATARIO, CLIFOR, "
-            "CODICECLIFOR, CLASSIFICAZIONECONTATTO, AZIONE, TITOLO, PRATICA, OP1, OP2, RAGSOC, CODICEDESTPERRAGG, "
+            "CODICECLIFOR, CLASSIFICAZIONECONTATTO, AZIONE, TITOLO, PRATICA, OP1, OP2, RAGSOC, "
+            "CODICEDESTPERRAGG, "
             "COLORE, INIZIOCONTATTO, FINECONTATTO) "
-            "VALUES (GEN_ID(CODICECONTATTCOUNTER, 1), :LINEA, CURRENT_DATE, :ORA, :OPERATORE, :OPERATORE, 'C', "
-            ":CODICECLIFOR, :CLASSIFICAZIONE, :AZIONE, :TITOLO, :PRATICA, :OPERATORENUM, :OPERATORENUM, :RAGSOC, "
+            "VALUES (GEN_ID(CODICECONTATTCOUNTER, 1), :LINEA, CURRENT_DATE, :ORA, :OPERATORE, :OPERATORE, "
+            "'C', "
+            ":CODICECLIFOR, :CLASSIFICAZIONE, :AZIONE, :TITOLO, :PRATICA, :OPERATORENUM, :OPERATORENUM, "
+            ":RAGSOC, "
             ":OPERATORENUM, (SELECT FIRST 1 COLORE FROM LINCON WHERE CODICE = :LINEA), CURRENT_TIMESTAMP(0), "
             "CURRENT_TIMESTAMP(0))");
         contact.set("LINEA", line)
@@ -181,8 +208,9 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
                 for (int i = 0; i < kShipmentValues; ++i)
                     text += values(i) + QLatin1Char(';');
                 if (!out.line(text))
-                    throw Stop{QStringLiteral("Errore durante la scrittura del file \"%1\":\r%2")
-                                   .arg(QDir::toNativeSeparators(result.shipmentFile), shipmentFile.errorString())};
+                    throw Stop{
+                        QStringLiteral("Errore durante la scrittura del file \"%1\":\r%2")
+                            .arg(QDir::toNativeSeparators(result.shipmentFile), shipmentFile.errorString())};
                 const qint64 id = waiting.integer(kShipmentValues);
                 try {
                     contact.set("CODICECLIFOR", waiting.optText(kShipmentValues + 1))
@@ -191,15 +219,17 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
                     contact.execute();
                 } catch (const fb::Error& e) {
                     throw Stop{
-                        QStringLiteral("Errore interno durante la creazione del contatto relativo alla pratica %1:\r%2")
+                        QStringLiteral(
+                            "Errore interno durante la creazione del contatto relativo alla pratica %1:\r%2")
                             .arg(id)
                             .arg(e.text())};
                 }
                 ++result.shipments;
             }
             if (!out.flush())
-                throw Stop{QStringLiteral("Errore durante la scrittura del file \"%1\":\r%2")
-                               .arg(QDir::toNativeSeparators(result.shipmentFile), shipmentFile.errorString())};
+                throw Stop{
+                    QStringLiteral("Errore durante la scrittura del file \"%1\":\r%2")
+                        .arg(QDir::toNativeSeparators(result.shipmentFile), shipmentFile.errorString())};
         }
 
         stage(QStringLiteral("Esportazione file Picking"));
@@ -208,11 +238,12 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
                            .arg(QDir::toNativeSeparators(result.pickingFile), pickingFile.errorString())};
         fb::Statement cartonCount(transaction, std::string("SELECT COUNT(*)") + kPickingFrom);
         const qint64 cartons = cartonCount.scalarInt();
-        fb::Statement picking(transaction,
-                              std::string("SELECT C.REF_POSITION, C.PALLET, C.ZELKOCARGO, B.CUSTOMER_NAME, B.ADDRESS, "
-                                          "B.CITY, B.ORDER_NUMBER, B.BARCODE, B.QUANTITY_SHIPPED_CARTOON, "
-                                          "B.SHOULD_BE_SENT_ON_PALLET") +
-                                  kPickingFrom + " ORDER BY C.REF_POSITION, C.PALLET, C.ZELKOCARGO");
+        fb::Statement picking(
+            transaction,
+            std::string("SELECT C.REF_POSITION, C.PALLET, C.ZELKOCARGO, B.CUSTOMER_NAME, B.ADDRESS, "
+                        "B.CITY, B.ORDER_NUMBER, B.BARCODE, B.QUANTITY_SHIPPED_CARTOON, "
+                        "B.SHOULD_BE_SENT_ON_PALLET") +
+                kPickingFrom + " ORDER BY C.REF_POSITION, C.PALLET, C.ZELKOCARGO");
         ValueText pickingValues(picking);
         picking.execute();
         {
@@ -240,7 +271,8 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
                                      kWaiting);
             status.execute();
         } catch (const fb::Error& e) {
-            throw Stop{QStringLiteral("Errore interno durante il settaggio dello status spedizioni:\r") + e.text()};
+            throw Stop{QStringLiteral("Errore interno durante il settaggio dello status spedizioni:\r") +
+                       e.text()};
         }
 
         transaction.commit();

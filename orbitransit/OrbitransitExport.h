@@ -21,11 +21,11 @@ struct OrbitransitExportRequest {
 
 struct OrbitransitExportResult {
     enum class Outcome {
-        Exported,   // files in place, contacts and statuses committed
-        NoFile,     // no file was given
-        Nothing,    // no shipment waiting
-        Declined,   // the user answered No
-        Failed,     // ended early: nothing committed, no file left behind
+        Exported, // files in place, contacts and statuses committed
+        NoFile,   // no file was given
+        Nothing,  // no shipment waiting
+        Declined, // the user answered No
+        Failed,   // ended early: nothing committed, no file left behind
     };
     Outcome outcome = Outcome::Failed;
     int shipments = 0;
@@ -44,7 +44,8 @@ struct OrbitransitExportResult {
 // early leaves neither its files nor any change, and an earlier file of the same name stays.
 class OrbitransitExport {
 public:
-    OrbitransitExport(TDataModuleCorvelane& dataModule, Interaction& ui) : m_dataModule(dataModule), m_ui(ui) {}
+    OrbitransitExport(TDataModuleCorvelane& dataModule, Interaction& ui)
+        : m_dataModule(dataModule), m_ui(ui) {}
 
     OrbitransitExportResult run(const OrbitransitExportRequest& request);
 

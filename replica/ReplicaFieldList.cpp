@@ -144,12 +144,15 @@ static_assert(std::size(kFields) == ReplicaFieldList::Count);
 
 } // namespace
 
-std::span<const ReplicaField> ReplicaFieldList::fields() { return kFields; }
+std::span<const ReplicaField> ReplicaFieldList::fields() {
+    return kFields;
+}
 
 QString ReplicaFieldList::builtIn() {
     QStringList items;
     for (const ReplicaField& field : kFields)
-        items << QStringLiteral("%1 AS '%2'").arg(QLatin1String(field.expression), QLatin1String(field.alias));
+        items
+            << QStringLiteral("%1 AS '%2'").arg(QLatin1String(field.expression), QLatin1String(field.alias));
     return items.join(QStringLiteral(", "));
 }
 

@@ -47,7 +47,8 @@ public:
 
     // The text of "Mappa campi invio a Replica": the master fields, then the detail fields,
     // each under its title and the six column headings, in columns separated by " | ".
-    static QString fieldMapText(const std::vector<ReplicaMapRow>& master, const std::vector<ReplicaMapRow>& detail);
+    static QString fieldMapText(const std::vector<ReplicaMapRow>& master,
+                                const std::vector<ReplicaMapRow>& detail);
 };
 
 } // namespace corvelane

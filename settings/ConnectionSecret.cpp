@@ -45,6 +45,8 @@ QString ConnectionSecret::join(const QString& shown, const QString& password) {
     return stored + shown.mid(from);
 }
 
-QString ConnectionSecret::masked(const QString& stored) { return split(stored).shown; }
+QString ConnectionSecret::masked(const QString& stored) {
+    return split(stored).shown;
+}
 
 } // namespace corvelane

@@ -32,10 +32,11 @@ std::vector<ContactEntry> rows(fb::Statement& query) {
 } // namespace
 
 std::vector<ContactEntry> ContactLookups::list(ContactTable table) {
-    const QString sql = table == ContactTable::Lines
-                            ? QStringLiteral("SELECT DESCRIZIONE, CODICE FROM LINCON ORDER BY DESCRIZIONE, CODICE")
-                            : QStringLiteral("SELECT DESCRIZIONE, DESCRIZIONE1 FROM %1 ORDER BY DESCRIZIONE")
-                                  .arg(QLatin1String(tableName(table)));
+    const QString sql =
+        table == ContactTable::Lines
+            ? QStringLiteral("SELECT DESCRIZIONE, CODICE FROM LINCON ORDER BY DESCRIZIONE, CODICE")
+            : QStringLiteral("SELECT DESCRIZIONE, DESCRIZIONE1 FROM %1 ORDER BY DESCRIZIONE")
+                  .arg(QLatin1String(tableName(table)));
     try {
         fb::Transaction transaction(m_context.IBDatabase1(), fb::TransactionOptions::readCommitted());
         fb::Statement query(transaction, sql.toStdString());
@@ -53,8 +54,8 @@ QString ContactLookups::searchText(const QString& typed) {
 
 std::vector<ContactEntry> ContactLookups::search(ContactTable table, const QString& typed) {
     QString sql = QStringLiteral("SELECT DESCRIZIONE, DESCRIZIONE1 FROM %1 WHERE CODICE IS NOT NULL")
-                      .arg(QLatin1String(tableName(table == ContactTable::Lines ? ContactTable::Classifications
-                                                                                : table)));
+                      .arg(QLatin1String(
+                          tableName(table == ContactTable::Lines ? ContactTable::Classifications : table)));
     const QString text = searchText(typed);
     if (!text.isEmpty())
         sql += QStringLiteral(" AND (DESCRIZIONE CONTAINING :TESTO OR DESCRIZIONE1 CONTAINING :TESTO)");

@@ -10,7 +10,7 @@ class TTabXForm;
 
 // The CRM tables of the main archive the settings form chooses from.
 enum class ContactTable {
-    Lines,          // LINCON: CODICE, DESCRIZIONE
+    Lines,           // LINCON: CODICE, DESCRIZIONE
     Classifications, // CLASCON: DESCRIZIONE, DESCRIZIONE1
     Actions,         // AZCON: DESCRIZIONE, DESCRIZIONE1
 };

@@ -38,7 +38,8 @@ PasswordGuard::Outcome PasswordGuard::prove() {
         return Outcome::Failed;
     }
     if (stored.isEmpty()) {
-        m_ui.warning(QStringLiteral("L'utente corrente non ha una password impostata: impossibile cambiare opzione"));
+        m_ui.warning(
+            QStringLiteral("L'utente corrente non ha una password impostata: impossibile cambiare opzione"));
         return Outcome::NoPassword;
     }
     for (;;) {

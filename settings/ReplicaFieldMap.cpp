@@ -13,7 +13,8 @@ QString ReplicaFieldMap::text() {
         ReplicaMapRow row{QLatin1String(item.alias),
                           QString::fromUtf8(field.label),
                           QString::fromUtf8(field.helpType),
-                          field.kind == FieldKind::Text && field.limit > 0 ? QString::number(field.limit) : QString(),
+                          field.kind == FieldKind::Text && field.limit > 0 ? QString::number(field.limit)
+                                                                           : QString(),
                           QString::fromLatin1(field.table),
                           QString::fromLatin1(field.column)};
         (field.level == FieldLevel::Master ? master : detail).push_back(std::move(row));

@@ -32,7 +32,8 @@ QStringList SettingsStore::lineCodes() {
     return codes;
 }
 
-QString SettingsStore::normalised(const SettingKey& key, const QString& stored, const QStringList& lineCodes) {
+QString SettingsStore::normalised(const SettingKey& key, const QString& stored,
+                                  const QStringList& lineCodes) {
     switch (key.kind) {
     case SettingKind::Text:
     case SettingKind::Memo:
@@ -42,7 +43,8 @@ QString SettingsStore::normalised(const SettingKey& key, const QString& stored, 
     case SettingKind::Index: {
         bool ok = false;
         const int index = stored.toInt(&ok);
-        return ok && index >= 0 && index < key.itemList().size() ? QString::number(index) : QStringLiteral("0");
+        return ok && index >= 0 && index < key.itemList().size() ? QString::number(index)
+                                                                 : QStringLiteral("0");
     }
     case SettingKind::Code:
         return !stored.isEmpty() && lineCodes.contains(stored) ? stored : QString();

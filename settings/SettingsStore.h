@@ -46,7 +46,8 @@ public:
 
     // Why `value` cannot be stored under `key`; nothing when it can. Flags take "1" or "0",
     // indexes an item number, "Linea" keys a LINCON code or the empty text.
-    static std::optional<QString> refusal(const SettingKey& key, const QString& value, const QStringList& lineCodes);
+    static std::optional<QString> refusal(const SettingKey& key, const QString& value,
+                                          const QStringList& lineCodes);
 
     // Writes the values (catalogue keys only) in one transaction: every one or none.
     // "Errore interno durante il salvataggio dei parametri:\r{message}" on failure.
