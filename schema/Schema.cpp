@@ -24,13 +24,15 @@ QStringList scriptFiles(SchemaKind kind) {
         return {QStringLiteral("archive.sql"),     QStringLiteral("shipments.sql"),
                 QStringLiteral("snapshots.sql"),   QStringLiteral("crm.sql"),
                 QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
-                QStringLiteral("barcodes.sql")};
+                QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
         return {QStringLiteral("warehouse.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql")};
+    case SchemaKind::ZelkoDesk:
+        return {QStringLiteral("zelkodesk.sql")};
     case SchemaKind::Dispenser:
         return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_postcodes.sql"),
                 QStringLiteral("dispenser_pallets.sql"), QStringLiteral("dispenser_preload.sql")};
