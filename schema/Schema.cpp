@@ -21,7 +21,7 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::MainArchive:
         return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql"),
                 QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql"), QStringLiteral("acquisition.sql"),
-                QStringLiteral("grids.sql")};
+                QStringLiteral("grids.sql"), QStringLiteral("depot.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
