@@ -24,7 +24,8 @@ QStringList scriptFiles(SchemaKind kind) {
         return {QStringLiteral("archive.sql"),     QStringLiteral("shipments.sql"),
                 QStringLiteral("snapshots.sql"),   QStringLiteral("crm.sql"),
                 QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
-                QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql")};
+                QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
+                QStringLiteral("depot.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
