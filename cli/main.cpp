@@ -2,8 +2,11 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/OrbitransitCommand.h"
+#include "cli/SettingsCommand.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/FileNumberQuery.h"
+#include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
@@ -56,6 +59,19 @@ const char* kUsage =
     "                 \"FILE_NUMBER;DATE\" line each: mode 0 every file (default), 1 files whose\n"
     "                 parcel products are not yet in the warehouse, 2 files not yet qualified\n"
     "                 (needs --user)\n"
+    "  settings list | get KEY | set KEY VALUE\n"
+    "                 the keys of the settings form (needs --user): list shows every key with its\n"
+    "                 value, passwords of connection strings masked; set checks the value by the\n"
+    "                 key's kind (flags \"1\" or \"0\", choices their item number, lines an existing\n"
+    "                 LINCON code) and saves it as the form's \"Ok\" does. VALUE \"-\" reads the value\n"
+    "                 from standard input (the whole input for long texts): a connection string with\n"
+    "                 a password is only taken that way. ControlloFratelliLista asks for the user's\n"
+    "                 password on standard input. Exit status 0 saved, 1 refused, 2 error\n"
+    "  orbitransit-export [--yes] FILE\n"
+    "                 export the shipments waiting for Orbitransit to FILE and its picking file,\n"
+    "                 with their contacts and statuses (needs --user; without --yes the question is\n"
+    "                 answered No). Prints the two paths; exit status 0 exported, 1 nothing to\n"
+    "                 export or declined, 2 error\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -250,6 +266,37 @@ int files(const Arguments& args) {
     return kDone;
 }
 
+// The commands of the settings and export screens run on a host context of their own, built
+// as their entry points build it.
+int settings(const Arguments& args) {
+    CommandLineInteraction ui(false);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    return runSettingsCommand(*context, ui, args.rest, stdin, stdout);
+}
+
+int orbitransitExport(const Arguments& args) {
+    bool yes = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (arg == QLatin1String("--yes"))
+            yes = true;
+        else
+            positional << arg;
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "orbitransit-export needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    TDataModuleCorvelane dataModule(*context);
+    return runOrbitransitCommand(dataModule, ui, QFileInfo(positional[0]).absoluteFilePath(), stdout);
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -261,7 +308,8 @@ int printJob(const Arguments& args) {
         return kError;
     }
     if (!outcome.output.isEmpty())
-        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)), outcome.labels);
+        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)),
+                    outcome.labels);
     return kDone;
 }
 
@@ -312,6 +360,10 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? regulariseProvinces(args) : kError;
     if (args.command == QLatin1String("files"))
         return needsUser(args) ? files(args) : kError;
+    if (args.command == QLatin1String("settings"))
+        return needsUser(args) ? settings(args) : kError;
+    if (args.command == QLatin1String("orbitransit-export"))
+        return needsUser(args) ? orbitransitExport(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
 

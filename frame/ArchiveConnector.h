@@ -29,6 +29,10 @@ public:
     // new empty database would only hide a mistyped path behind a later "table unknown".
     bool connectExisting(fb::Attachment& database, const QString& folder, const QString& fileName);
 
+    // Whether a database that cannot be opened is created (the default). Choosers that only
+    // read an archive of another product turn it off.
+    void setCreatesMissing(bool value) { m_createsMissing = value; }
+
     // A database path split into its folder (with its trailing separator, "\" or "/") and its
     // file name.
     static std::pair<QString, QString> splitPath(const QString& path);
