@@ -285,7 +285,7 @@ const QStringList& TExportCorveLane::headerLabels() {
     return labels;
 }
 
-QString TExportCorveLane::selectSql() {
+QString TExportCorveLane::joinSql() {
     QString sql = QStringLiteral("SELECT ");
     for (int i = 0; i < kColumnCount; ++i) {
         if (i > 0)
@@ -296,6 +296,49 @@ QString TExportCorveLane::selectSql() {
     sql += QLatin1String(kRangeCondition);
     sql += QStringLiteral(" ORDER BY B.EXTRA_REF_ORD, A.CODICE10_ORSETA");
     return sql;
+}
+
+// The join sorted on its keys alone, each row then read by its record keys: sorting the whole
+// rows of 84 columns would move some kilobytes per carton through the server's sort files.
+QString TExportCorveLane::selectSql() {
+    QString returns, cartonColumns, cartonInto, shipmentColumns, shipmentInto;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const QLatin1String source(kColumns[i].source);
+        const bool carton = source.startsWith(QLatin1String("A."));
+        const QString column = source.sliced(2).toString();
+        const QString variable = QStringLiteral(":C%1").arg(i + 1);
+        if (i > 0)
+            returns += QStringLiteral(", ");
+        returns += QStringLiteral("C%1 TYPE OF COLUMN %2.%3")
+                       .arg(i + 1)
+                       .arg(carton ? QStringLiteral("CORVELANE_COLLI") : QStringLiteral("CORVELANE"), column);
+        QString& columns = carton ? cartonColumns : shipmentColumns;
+        QString& into = carton ? cartonInto : shipmentInto;
+        if (!columns.isEmpty()) {
+            columns += QStringLiteral(", ");
+            into += QStringLiteral(", ");
+        }
+        columns += column;
+        into += variable;
+    }
+    return QStringLiteral("EXECUTE BLOCK (INIZIO VARCHAR(1000) = :INIZIO, FINE VARCHAR(1000) = :FINE)\n"
+                          "RETURNS (%1)\n"
+                          "AS\n"
+                          "DECLARE KA CHAR(8) CHARACTER SET OCTETS;\n"
+                          "DECLARE KB CHAR(8) CHARACTER SET OCTETS;\n"
+                          "BEGIN\n"
+                          "  FOR SELECT A.RDB$DB_KEY, B.RDB$DB_KEY FROM CORVELANE_COLLI A\n"
+                          "      INNER JOIN CORVELANE B ON A.ID_PRATICA = B.ID\n"
+                          "      WHERE A.CODICE10_ORSETA BETWEEN :INIZIO AND :FINE\n"
+                          "      ORDER BY B.EXTRA_REF_ORD, A.CODICE10_ORSETA\n"
+                          "      INTO :KA, :KB DO\n"
+                          "  BEGIN\n"
+                          "    SELECT %2 FROM CORVELANE_COLLI WHERE RDB$DB_KEY = :KA INTO %3;\n"
+                          "    SELECT %4 FROM CORVELANE WHERE RDB$DB_KEY = :KB INTO %5;\n"
+                          "    SUSPEND;\n"
+                          "  END\n"
+                          "END")
+        .arg(returns, cartonColumns, cartonInto, shipmentColumns, shipmentInto);
 }
 
 QString TExportCorveLane::layoutPath(const QString& binDir) {

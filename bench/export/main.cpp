@@ -9,7 +9,7 @@
 //       the floor: the export's own SELECT fetched through the Firebird layer, every column's
 //       text written raw (UTF-8, ";" between, LF) in large blocks
 //   corvelane-export-bench isql DATABASE FROM TO OUTPUT SCRIPT
-//       the same SELECT as an isql script writing OUTPUT
+//       the plain SELECT of the same join as an isql script writing OUTPUT
 //   corvelane-export-bench xlsx CSV WORKBOOK
 //       the Excel step alone on a text file of the export
 //   corvelane-export-bench labels LAYOUT COUNT PDF
@@ -159,7 +159,7 @@ int floor(const QString& database, const QString& from, const QString& to, const
 int isql(const QString& database, const QString& from, const QString& to, const QString& output,
          const QString& script) {
     // The same statement with the bounds written in, as an administrator would run it.
-    QString sql = TExportCorveLane::selectSql();
+    QString sql = TExportCorveLane::joinSql();
     sql.replace(QStringLiteral(":INIZIO"), QLatin1Char('\'') + from + QLatin1Char('\''));
     sql.replace(QStringLiteral(":FINE"), QLatin1Char('\'') + to + QLatin1Char('\''));
     std::ofstream out(script.toStdString());

@@ -5,6 +5,7 @@
 #include "export/ExportCorveLane.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"
+#include "frame/ValueText.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
@@ -203,6 +204,32 @@ TEST_F(CartonExport, WritesTheRangeAsOneFileOrOneFilePerKeyByteForByte) {
     EXPECT_EQ(readFile(destination + QStringLiteral("Colli_.CSV")), kHeading + kCartonWithoutData);
     EXPECT_EQ(readFile(destination + QStringLiteral("Colli_K2.CSV")),
               kHeading + kFirstCarton + kSecondCarton);
+}
+
+TEST_F(CartonExport, TheStatementRunGivesTheRowsOfThePlainJoin) {
+    execute(
+        {"INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICE10_ORSETA) VALUES (99, 1, 'DM0000002')",
+         "INSERT INTO CORVELANE (ID, EXTRA_REF_ORD) VALUES (3, 'A')",
+         "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICE10_ORSETA) VALUES (3, 1, "
+         "'DM0000004')"});
+    const auto rows = [&](const QString& sql) {
+        fb::Transaction t(context->IBDatabase1());
+        fb::Statement select(t, sql.toStdString());
+        select.set("INIZIO", QStringLiteral("DM0000001")).set("FINE", QStringLiteral("DM0000009"));
+        select.execute();
+        const ValueText text(select);
+        QStringList lines;
+        while (select.fetch()) {
+            QStringList values;
+            for (int i = 0; i < text.columnCount(); ++i)
+                values << text(i);
+            lines << values.join(QLatin1Char(';'));
+        }
+        return lines;
+    };
+    const QStringList join = rows(TExportCorveLane::joinSql());
+    ASSERT_EQ(join.size(), 4);
+    EXPECT_EQ(rows(TExportCorveLane::selectSql()), join);
 }
 
 TEST_F(CartonExport, CleansNamesToLettersDigitsMinusUnderscoreAndSpace) {
