@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -217,13 +218,14 @@ public:
     }
 
     void row(const ValueText& text) {
-        m_line.clear();
         for (int i = 0; i < kColumnCount; ++i) {
             if (i > 0)
-                m_line += QLatin1Char(';');
-            m_line += text(i);
+                m_buffer += ';';
+            append(text(i));
         }
-        endLine();
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kWriteBlock)
+            flush();
     }
 
     // Flushes and gives the file its name, which it returns.
@@ -238,6 +240,15 @@ public:
     bool isOpen() const { return m_file != nullptr; }
 
 private:
+    // A value in Windows-1252. Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1,
+    // which covers nearly every value at the cost of one pass.
+    void append(const QString& value) {
+        const bool latin1 = std::all_of(value.cbegin(), value.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        });
+        m_buffer += latin1 ? value.toLatin1() : text::toWindows1252(value);
+    }
     void endLine() {
         m_line += QLatin1String("\r\n");
         m_buffer += text::toWindows1252(m_line);

@@ -92,6 +92,7 @@ const QByteArray kFirstCarton = line({{1, "F1"},
                                       {42, "1"},
                                       {44, "007"},
                                       {52, "05/03/2024 10:11:12"},
+                                      {53, "\x80"},
                                       {60, "12"},
                                       {62, "4"}});
 const QByteArray kSecondCarton = line({{1, "F1"},
@@ -109,6 +110,7 @@ const QByteArray kSecondCarton = line({{1, "F1"},
                                        {35, "RM"},
                                        {42, "1"},
                                        {52, "05/03/2024 10:11:12"},
+                                       {53, "\x80"},
                                        {62, "4"}});
 
 class CartonExport : public ::testing::Test {
@@ -120,9 +122,10 @@ protected:
         execute({
             "INSERT INTO CORVELANE (ID, CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO, PROG_NR, "
             "NAME_OF_DELIVERY_ADDRESS, "
-            "CITY, COD, EXTRA_REF_ORD, CUST_DELIV_PROVINCE, PRIORITASPOSA, LAST_UPDATE, CRT_ON_PLT) VALUES "
-            "(1, 'F1', '2024-03-05', 7, 'Mercè Roma', 'Roma', 125.50, 'K/2', 'RM', 1, '2024-03-05 10:11:12', "
-            "4)",
+            "CITY, COD, EXTRA_REF_ORD, CUST_DELIV_PROVINCE, PRIORITASPOSA, LAST_UPDATE, CURRENCY, "
+            "CRT_ON_PLT) "
+            "VALUES (1, 'F1', '2024-03-05', 7, 'Mercè Roma', 'Roma', 125.50, 'K/2', 'RM', 1, "
+            "'2024-03-05 10:11:12', '€', 4)",
             "INSERT INTO CORVELANE (ID) VALUES (2)",
             "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, RIFORDINE_ORSETA, MODEL, COLOR, "
             "CODICE10_ORSETA, QTY_CARTON_PER_MODEL, PAIRS_QTY, BARCODE_CLIENT) VALUES "
