@@ -2,6 +2,7 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
 #include "cli/SettingsCommand.h"
 #include "frame/console/ImportConsole.h"
@@ -76,6 +77,15 @@ const char* kUsage =
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
     "                 was written, 2 otherwise, with the message on standard error\n"
+    "  export [--yes] [--from BARCODE --to BARCODE | --log ID] [--dir DIR] [--name NAME] [--excel]\n"
+    "         [--text-only | --labels-only] [--no-split-text] [--no-split-labels]\n"
+    "                 export the cartons of a barcode range as the import console's \"Export Corvelane\"\n"
+    "                 does (needs --user): text files (CSV, or Excel workbooks with --excel) and PDF\n"
+    "                 labels, split by Extra Ref. Ord. unless told otherwise. The range is the newest of\n"
+    "                 the barcode log, or the log row ID, or --from/--to; the folder is the user's\n"
+    "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
+    "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
+    "                 1 for a warning or a declined question, 2 for errors\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -317,7 +327,7 @@ int printJob(const Arguments& args) {
 // works off screen.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "print-job") != 0)
+        if (std::strcmp(argv[i], "print-job") != 0 && std::strcmp(argv[i], "export") != 0)
             continue;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -366,6 +376,8 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? orbitransitExport(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
+    if (args.command == QLatin1String("export"))
+        return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

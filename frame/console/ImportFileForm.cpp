@@ -1,6 +1,7 @@
 #include "frame/console/ImportFileForm.h"
 
 #include "export/ScriptShipmentFileConverter.h"
+#include "export/ui/ExportCorveLaneForm.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
@@ -343,8 +344,10 @@ QWidget* TImportFileForm::buildImportPage() {
     auto* barcodeRow = new QHBoxLayout;
     barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
                                  QStringLiteral("Metti barcode Zelko dove manca"), page));
-    barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"),
-                                 QStringLiteral("Export Corvelane"), page));
+    QPushButton* exportButton =
+        button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"), QStringLiteral("Export Corvelane"), page);
+    connect(exportButton, &QPushButton::clicked, this, &TImportFileForm::openExport);
+    barcodeRow->addWidget(exportButton);
     barcodeRow->addStretch(1);
     secondRow->addLayout(section(QStringLiteral("Barcode_Zelko_Sezione"),
                                  QStringLiteral("Popola barcode Zelko ed Export"), page, barcodeRow),
@@ -414,6 +417,14 @@ QWidget* TImportFileForm::buildHelpPage() {
     bottom->addWidget(close);
     layout->addLayout(bottom);
     return page;
+}
+
+// "Export Corvelane": the carton export, modal.
+void TImportFileForm::openExport() {
+    TExportCorveLaneForm form(dataModule(), this);
+    if (!m_ownInteraction)
+        form.setInteraction(*m_ui);
+    form.exec();
 }
 
 void TImportFileForm::showFileFormat() {

@@ -56,6 +56,7 @@ private:
     void bindConsole();
     // "?" of the Corvelane section: the shipment file's fields on the Help page.
     void showFileFormat();
+    void openExport();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
