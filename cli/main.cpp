@@ -3,11 +3,16 @@
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
 #include "frame/console/ImportConsole.h"
+#include "frame/DataModule.h"
 #include "frame/Formats.h"
+#include "frame/HostContextFactory.h"
+#include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ProvinceRegularisation.h"
 #include "platform/print/PrintServer.h"
+#include "replica/DepotImport.h"
+#include "replica/DepotTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +52,16 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  depot-import [--yes] FILE\n"
+    "                 check an external depot's stock report against the depot cartons and, told\n"
+    "                 Yes, record its new cartons and exits, as \"Importa\" of \"Acq. da deposito est.\"\n"
+    "                 does (needs --user; without --yes the question is answered No). Exit status 0\n"
+    "                 after \"Import completato\", 1 declined, 2 when the host warehouse database\n"
+    "                 (ArchivioLog) cannot be read or another error stopped it\n"
+    "  depot-transfer\n"
+    "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
+    "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
+    "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -213,6 +228,76 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+// The depot commands need the user's main archive only: the console's start-up (dispenser
+// archive, options) is not theirs to run.
+struct UserSession {
+    UserSession(Interaction& ui, int user)
+        : context(createHostContext(ui, user, true)), dataModule(*context) {}
+    bool ready() const { return context->IBDatabase1().isConnected(); }
+    std::unique_ptr<TTabXForm> context;
+    TDataModuleCorvelane dataModule;
+};
+
+int depotImport(const Arguments& args) {
+    bool yes = false, positionalOnly = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (positionalOnly || !arg.startsWith(QLatin1String("--")))
+            positional << arg;
+        else if (arg == QLatin1String("--"))
+            positionalOnly = true;
+        else if (arg == QLatin1String("--yes"))
+            yes = true;
+        else {
+            std::fprintf(stderr, "Unknown option for depot-import: %s\n%s", qPrintable(arg), kUsage);
+            return kError;
+        }
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "depot-import needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotImportResult::Outcome;
+    switch (DepotImport(session.dataModule, ui).run({QFileInfo(positional[0]).absoluteFilePath()}).outcome) {
+    case Outcome::Imported:
+        return kDone;
+    case Outcome::Cancelled:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::NoWarehouse:
+    case Outcome::Unreadable:
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
+int depotTransfer(const Arguments& args) {
+    if (!args.rest.isEmpty()) {
+        std::fprintf(stderr, "depot-transfer takes no arguments\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(false);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotTransferResult::Outcome;
+    switch (DepotTransfer(session.dataModule, ui).run().outcome) {
+    case Outcome::Transferred:
+    case Outcome::NothingNew:
+        return kDone;
+    case Outcome::Refused:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -224,7 +309,8 @@ int printJob(const Arguments& args) {
         return kError;
     }
     if (!outcome.output.isEmpty())
-        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)), outcome.labels);
+        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)),
+                    outcome.labels);
     return kDone;
 }
 
@@ -273,6 +359,10 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("depot-import"))
+        return needsUser(args) ? depotImport(args) : kError;
+    if (args.command == QLatin1String("depot-transfer"))
+        return needsUser(args) ? depotTransfer(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
 
