@@ -11,6 +11,7 @@
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
+#include "replica/ui/AcqDaDepEsternoForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -257,6 +258,8 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
         column->addWidget(b);
         if (QLatin1String(name) == QLatin1String("Import_ButtonRegolarizzaProvincie"))
             connect(b, &QPushButton::clicked, this, [this] { m_console->regulariseProvinces(); });
+        if (QLatin1String(name) == QLatin1String("Import_ButtonAcqDaDepositoEst"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openDepotAcquisition);
     }
     column->addStretch(1);
     return column;
@@ -453,6 +456,12 @@ void TImportFileForm::cancelAcquisition(QLineEdit* field) {
         AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui).run(field->text());
     if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
         field->setFocus();
+}
+
+void TImportFileForm::openDepotAcquisition() {
+    // A console answered by its own message boxes gives the screen its own log memo.
+    TAcqDaDepEsternoForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
+    form.exec();
 }
 
 void TImportFileForm::beforeClose() {

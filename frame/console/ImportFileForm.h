@@ -54,6 +54,8 @@ private:
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
+    // "Acq. da deposito est.": the external depot screen, modal.
+    void openDepotAcquisition();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
