@@ -16,6 +16,8 @@
 #include "intake/ProvinceRegularisation.h"
 #include "platform/db/Error.h"
 #include "platform/print/PrintServer.h"
+#include "replica/DepotImport.h"
+#include "replica/DepotTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +75,16 @@ const char* kUsage =
     "                 with their contacts and statuses (needs --user; without --yes the question is\n"
     "                 answered No). Prints the two paths; exit status 0 exported, 1 nothing to\n"
     "                 export or declined, 2 error\n"
+    "  depot-import [--yes] FILE\n"
+    "                 check an external depot's stock report against the depot cartons and, told\n"
+    "                 Yes, record its new cartons and exits, as \"Importa\" of \"Acq. da deposito est.\"\n"
+    "                 does (needs --user; without --yes the question is answered No). Exit status 0\n"
+    "                 after \"Import completato\", 1 declined, 2 when the host warehouse database\n"
+    "                 (ArchivioLog) cannot be read or another error stopped it\n"
+    "  depot-transfer\n"
+    "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
+    "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
+    "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -305,6 +317,74 @@ int orbitransitExport(const Arguments& args) {
         return kError;
     TDataModuleCorvelane dataModule(*context);
     return runOrbitransitCommand(dataModule, ui, QFileInfo(positional[0]).absoluteFilePath(), stdout);
+// The depot commands need the user's main archive only: the console's start-up (dispenser
+// archive, options) is not theirs to run.
+struct UserSession {
+    UserSession(Interaction& ui, int user)
+        : context(createHostContext(ui, user, true)), dataModule(*context) {}
+    bool ready() const { return context->IBDatabase1().isConnected(); }
+    std::unique_ptr<TTabXForm> context;
+    TDataModuleCorvelane dataModule;
+};
+
+int depotImport(const Arguments& args) {
+    bool yes = false, positionalOnly = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (positionalOnly || !arg.startsWith(QLatin1String("--")))
+            positional << arg;
+        else if (arg == QLatin1String("--"))
+            positionalOnly = true;
+        else if (arg == QLatin1String("--yes"))
+            yes = true;
+        else {
+            std::fprintf(stderr, "Unknown option for depot-import: %s\n%s", qPrintable(arg), kUsage);
+            return kError;
+        }
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "depot-import needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotImportResult::Outcome;
+    switch (DepotImport(session.dataModule, ui).run({QFileInfo(positional[0]).absoluteFilePath()}).outcome) {
+    case Outcome::Imported:
+        return kDone;
+    case Outcome::Cancelled:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::NoWarehouse:
+    case Outcome::Unreadable:
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
+int depotTransfer(const Arguments& args) {
+    if (!args.rest.isEmpty()) {
+        std::fprintf(stderr, "depot-transfer takes no arguments\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(false);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotTransferResult::Outcome;
+    switch (DepotTransfer(session.dataModule, ui).run().outcome) {
+    case Outcome::Transferred:
+    case Outcome::NothingNew:
+        return kDone;
+    case Outcome::Refused:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
 }
 
 int printJob(const Arguments& args) {
@@ -374,6 +454,10 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? settings(args) : kError;
     if (args.command == QLatin1String("orbitransit-export"))
         return needsUser(args) ? orbitransitExport(args) : kError;
+    if (args.command == QLatin1String("depot-import"))
+        return needsUser(args) ? depotImport(args) : kError;
+    if (args.command == QLatin1String("depot-transfer"))
+        return needsUser(args) ? depotTransfer(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
     if (args.command == QLatin1String("export"))

@@ -13,6 +13,7 @@
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
+#include "replica/ui/AcqDaDepEsternoForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -261,6 +262,8 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
             connect(b, &QPushButton::clicked, this, [this] { m_console->regulariseProvinces(); });
         if (QLatin1String(name) == QLatin1String("Import_ButtonTrasfRapido"))
             connect(b, &QPushButton::clicked, this, &TImportFileForm::openQuickTransfer);
+        if (QLatin1String(name) == QLatin1String("Import_ButtonAcqDaDepositoEst"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openDepotAcquisition);
     }
     column->addStretch(1);
     return column;
@@ -480,6 +483,12 @@ void TImportFileForm::openQuickTransfer() {
         m_runDialog(*form);
     else
         form->exec();
+}
+
+void TImportFileForm::openDepotAcquisition() {
+    // A console answered by its own message boxes gives the screen its own log memo.
+    TAcqDaDepEsternoForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
+    form.exec();
 }
 
 void TImportFileForm::beforeClose() {

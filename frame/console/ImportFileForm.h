@@ -62,6 +62,8 @@ private:
     void cancelAcquisition(QLineEdit* field);
     // "Trasf. rapido in griglia": the quick transfer console on the last File Number.
     void openQuickTransfer();
+    // "Acq. da deposito est.": the external depot screen, modal.
+    void openDepotAcquisition();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
