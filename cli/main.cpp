@@ -317,6 +317,8 @@ int orbitransitExport(const Arguments& args) {
         return kError;
     TDataModuleCorvelane dataModule(*context);
     return runOrbitransitCommand(dataModule, ui, QFileInfo(positional[0]).absoluteFilePath(), stdout);
+}
+
 // The depot commands need the user's main archive only: the console's start-up (dispenser
 // archive, options) is not theirs to run.
 struct UserSession {
