@@ -19,7 +19,8 @@ class Interaction;
 class ContactSearchDialog : public QDialog {
     Q_OBJECT
 public:
-    ContactSearchDialog(ContactLookups& lookups, ContactTable table, Interaction& ui, QWidget* parent = nullptr);
+    ContactSearchDialog(ContactLookups& lookups, ContactTable table, Interaction& ui,
+                        QWidget* parent = nullptr);
 
     // The DESCRIZIONE of the current row, once accepted.
     QString chosen() const { return m_chosen; }

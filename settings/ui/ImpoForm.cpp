@@ -35,10 +35,13 @@ namespace {
 
 const QString kDisabledChecks = QStringLiteral(
     "3\tShipment No\n4\tOrder No\n9\tBarcode\n10\tQuantity\n17\tPhone1\n18\teMail1\n19\tTotal COD value\n"
-    "20\tInstal1\n21\tDate1\n22\tInstal2\n23\tDate2\n24\tInstal3\n25\tDate3\n26\tTel\n27\tShip Date\n28\tNotes\n"
-    "29\tRS\n31\tTot. Q.ty shipment\n33\tInsur. Value ship\n34\tCust. Deliv. Code\n35\tCust. Deliv. Province\n"
+    "20\tInstal1\n21\tDate1\n22\tInstal2\n23\tDate2\n24\tInstal3\n25\tDate3\n26\tTel\n27\tShip "
+    "Date\n28\tNotes\n"
+    "29\tRS\n31\tTot. Q.ty shipment\n33\tInsur. Value ship\n34\tCust. Deliv. Code\n35\tCust. Deliv. "
+    "Province\n"
     "36\tCash\n37\tPriority\n38\tTD1030\n39\tTD1200\n40\tAll-Risk\n41\tDeliv. Appoint.\n42\tPriorità sposa\n"
-    "43\tREF_TRUCK\n45\tTOT_WEIGHT_SHIPM\n46\tTOT_VOL_SHIPM\n47\tSERVICE\n48\tFT_NR\n49\tREF_PERSON\n51\tSTATUS\n"
+    "43\tREF_TRUCK\n45\tTOT_WEIGHT_SHIPM\n46\tTOT_VOL_SHIPM\n47\tSERVICE\n48\tFT_NR\n49\tREF_"
+    "PERSON\n51\tSTATUS\n"
     "52\tLAST_UPDATE\n53\tCURRENCY\n54\tANOMALY_OR_OK\n55\tOBSERVATIONS\n56\tSHIPM_TYPE\n57\tDELETED_RIF\n"
     "58\tLAST_FTP\n59\tPRODUCT\n62\tCRT_ON_PLT\n63\tLAST_UPDATE_DETAIL");
 
@@ -64,7 +67,9 @@ const QString kDepositorNote = QStringLiteral(
     "inoltre, con il proprio flag ABILITACONTROLLIEXIT, se in acquisizione viene effettuato il controllo del "
     "campo 31 rispetto alla somma delle Quantity.");
 
-QString name(const char* prefix, const SettingKey& key) { return QLatin1String(prefix) + key.key(); }
+QString name(const char* prefix, const SettingKey& key) {
+    return QLatin1String(prefix) + key.key();
+}
 
 } // namespace
 
@@ -83,12 +88,15 @@ struct TImpoForm::Control {
 };
 
 TImpoForm::TImpoForm(TDataModuleCorvelane& dataModule, QWidget* parent)
-    : CorvelaneForm(dataModule, QStringLiteral("Impostazioni"), parent), m_store(context()), m_lookups(context()) {
+    : CorvelaneForm(dataModule, QStringLiteral("Impostazioni"), parent), m_store(context()),
+      m_lookups(context()) {
     setObjectName(QStringLiteral("ImpoForm"));
     resize(900, 680);
     m_screenUi = std::make_unique<QtInteraction>(this);
     m_ui = m_screenUi.get();
-    m_secretPrompt = [this](const QString& title, const QString& prompt) { return askPassword(this, title, prompt); };
+    m_secretPrompt = [this](const QString& title, const QString& prompt) {
+        return askPassword(this, title, prompt);
+    };
     m_contactSearch = [this](ContactTable table) -> std::optional<QString> {
         ContactSearchDialog dialog(m_lookups, table, *m_ui, this);
         if (dialog.exec() != QDialog::Accepted)
@@ -121,8 +129,12 @@ std::optional<QString> TImpoForm::askPassword(QWidget* parent, const QString& ti
     return dialog.textValue();
 }
 
-TImpoForm::Control& TImpoForm::control(const char* key) { return *m_controls.value(QLatin1String(key)); }
-QLineEdit* TImpoForm::edit(const char* key) { return control(key).edit; }
+TImpoForm::Control& TImpoForm::control(const char* key) {
+    return *m_controls.value(QLatin1String(key));
+}
+QLineEdit* TImpoForm::edit(const char* key) {
+    return control(key).edit;
+}
 
 void TImpoForm::build() {
     m_pages = new QTabWidget(this);
@@ -165,7 +177,8 @@ void TImpoForm::build() {
             layout->addWidget(note);
         }
         if (key.name == QLatin1String("OpRifFunzEst"))
-            layout->addWidget(buildHelpButton(QStringLiteral("ButtonHelpFunzEst"), kExternalFunctions, owner));
+            layout->addWidget(
+                buildHelpButton(QStringLiteral("ButtonHelpFunzEst"), kExternalFunctions, owner));
     }
 
     // The Replica page: the documentation of the fields sent to Replica.
@@ -179,18 +192,19 @@ void TImpoForm::build() {
     m_fieldMap->setMinimumHeight(160);
     replica->addWidget(showMap);
     replica->addWidget(m_fieldMap);
-    connect(showMap, &QPushButton::clicked, this,
-            [this] { showText(QStringLiteral("Mappa campi invio a Replica"), m_fieldMap->toPlainText(), this); });
+    connect(showMap, &QPushButton::clicked, this, [this] {
+        showText(QStringLiteral("Mappa campi invio a Replica"), m_fieldMap->toPlainText(), this);
+    });
 
     // The quick transfer page: the automatic transfer's own parameters.
     QVBoxLayout* transfer = pageLayouts.value(QStringLiteral("Trasf. rapido in Depotrix"));
-    auto* configure = new QPushButton(QStringLiteral("Configurazione trasferimento automatico"),
-                                      transfer->parentWidget());
+    auto* configure =
+        new QPushButton(QStringLiteral("Configurazione trasferimento automatico"), transfer->parentWidget());
     configure->setObjectName(QStringLiteral("ButtonConfigTrasferimento"));
     auto* configureRow = new QHBoxLayout;
     configureRow->addWidget(configure);
-    configureRow->addWidget(
-        buildHelpButton(QStringLiteral("ButtonHelpTrasferimento"), kAutomaticTransfer, transfer->parentWidget()));
+    configureRow->addWidget(buildHelpButton(QStringLiteral("ButtonHelpTrasferimento"), kAutomaticTransfer,
+                                            transfer->parentWidget()));
     configureRow->addStretch();
     transfer->addLayout(configureRow);
     connect(configure, &QPushButton::clicked, this, &TImpoForm::configureTransfer);
@@ -406,7 +420,8 @@ void TImpoForm::display(const SettingKey& key, const QString& value) {
             c.memo->setPlainText(masked.shown);
             c.password->setText(masked.password);
         } else if (key.editor == SettingEditor::FieldList) {
-            c.memo->setPlainText(value.isEmpty() ? ReplicaFieldList::forMemo(ReplicaFieldList::builtIn()) : value);
+            c.memo->setPlainText(value.isEmpty() ? ReplicaFieldList::forMemo(ReplicaFieldList::builtIn())
+                                                 : value);
         } else {
             c.memo->setPlainText(value);
         }
@@ -484,8 +499,9 @@ void TImpoForm::captionClicked(const SettingKey& key) {
     Control& c = *m_controls.value(key.key());
     const auto folderOf = [](const QString& path) {
         const QFileInfo info(path);
-        return !path.isEmpty() && info.exists() ? (info.isDir() ? info.absoluteFilePath() : info.absolutePath())
-                                                : QCoreApplication::applicationDirPath();
+        return !path.isEmpty() && info.exists()
+                   ? (info.isDir() ? info.absoluteFilePath() : info.absolutePath())
+                   : QCoreApplication::applicationDirPath();
     };
     switch (key.editor) {
     case SettingEditor::ClassList:
@@ -541,14 +557,15 @@ void TImpoForm::captionClicked(const SettingKey& key) {
             fb::Attachment archive;
             if (!archives.open(archive, path))
                 throw fb::Error::local("archivio ZelkoDesk non raggiungibile");
-            const std::optional<QString> chosen = m_zelkoDeskLookup(
-                key.editor == SettingEditor::DeliveryData ? ZelkoDeskLookup::DeliveryData
-                                                          : ZelkoDeskLookup::CollectionType,
-                archive);
+            const std::optional<QString> chosen =
+                m_zelkoDeskLookup(key.editor == SettingEditor::DeliveryData ? ZelkoDeskLookup::DeliveryData
+                                                                            : ZelkoDeskLookup::CollectionType,
+                                  archive);
             if (chosen && !chosen->isEmpty())
                 c.edit->setText(*chosen);
         } catch (const fb::Error& e) {
-            m_ui->error(QStringLiteral("Errore interno di accesso alla funzionalità di ricerca\r") + e.text());
+            m_ui->error(QStringLiteral("Errore interno di accesso alla funzionalità di ricerca\r") +
+                        e.text());
         }
         return;
     }

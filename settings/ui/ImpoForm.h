@@ -41,12 +41,15 @@ public:
     // Seams for the entry point's wiring and for tests: the dialogs the form opens.
     void setInteraction(Interaction& ui) { m_ui = &ui; }
     // The transfer parameters form, opened modally after the values are stored.
-    void setTransferParametersOpener(std::function<void(QWidget* parent)> open) { m_openTransfer = std::move(open); }
+    void setTransferParametersOpener(std::function<void(QWidget* parent)> open) {
+        m_openTransfer = std::move(open);
+    }
     void setSecretPrompt(SecretPrompt prompt) { m_secretPrompt = std::move(prompt); }
     void setContactSearch(std::function<std::optional<QString>(ContactTable)> search) {
         m_contactSearch = std::move(search);
     }
-    void setDepositorChooser(std::function<std::optional<QString>(const QStringList&, const QString&)> choose) {
+    void
+    setDepositorChooser(std::function<std::optional<QString>(const QStringList&, const QString&)> choose) {
         m_chooseDepositor = std::move(choose);
     }
     void setZelkoDeskLookup(std::function<std::optional<QString>(ZelkoDeskLookup, fb::Attachment&)> lookup) {

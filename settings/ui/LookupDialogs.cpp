@@ -25,7 +25,8 @@ DepositorDialog::DepositorDialog(const QStringList& codes, const QString& curren
     m_codes->addItems(codes);
     m_codes->setCurrentIndex(int(codes.indexOf(current)));
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("ButtonOk"));
+    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("ButtonOk"));
     buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("ButtonAnnulla"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -36,10 +37,12 @@ DepositorDialog::DepositorDialog(const QStringList& codes, const QString& curren
     layout->addWidget(buttons);
 }
 
-QString DepositorDialog::chosen() const { return m_codes->currentText(); }
+QString DepositorDialog::chosen() const {
+    return m_codes->currentText();
+}
 
-std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment& zelkoDesk, TTabXForm& context,
-                                          Interaction& ui, QWidget* parent) {
+std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment& zelkoDesk,
+                                          TTabXForm& context, Interaction& ui, QWidget* parent) {
     struct Column {
         const char* name;
         const char* caption;
@@ -47,7 +50,8 @@ std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment
     const bool delivery = lookup == ZelkoDeskLookup::DeliveryData;
     const QString table = delivery ? QStringLiteral("DATIDICONSEGNA") : QStringLiteral("TIPIINCASSO");
     const std::vector<Column> columns =
-        delivery ? std::vector<Column>{{"ID", ""}, {"VALOREDATOESPOSTO", "Valore esposto"},
+        delivery ? std::vector<Column>{{"ID", ""},
+                                       {"VALOREDATOESPOSTO", "Valore esposto"},
                                        {"VALOREDATOSALVATO", "Valore salvato"}}
                  : std::vector<Column>{{"CODICE", "Codice"}, {"DESCRIZIONE", "Descrizione"}};
     const QString returned = QLatin1String(columns.front().name);
@@ -76,7 +80,8 @@ std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment
 
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ZelkoDeskLookupDialog"));
-    dialog.setWindowTitle(delivery ? QStringLiteral("Ricerca dati di consegna") : QStringLiteral("Ricerca tipi incasso"));
+    dialog.setWindowTitle(delivery ? QStringLiteral("Ricerca dati di consegna")
+                                   : QStringLiteral("Ricerca tipi incasso"));
     dialog.resize(560, 420);
     auto* view = new TQMXGrid(grid, ui, &dialog);
     view->setObjectName(QStringLiteral("GridRicerca"));

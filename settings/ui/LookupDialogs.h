@@ -37,8 +37,8 @@ enum class ZelkoDeskLookup {
 // The lookup window over a table of the ZelkoDesk archive: a persisted grid (its layout kept
 // per user under the lookup's situation code), "&Ritorna" and "&Chiudi". Returns the chosen
 // row's value; nothing when closed. Database errors propagate.
-std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment& zelkoDesk, TTabXForm& context,
-                                          Interaction& ui, QWidget* parent);
+std::optional<QString> runZelkoDeskLookup(ZelkoDeskLookup lookup, fb::Attachment& zelkoDesk,
+                                          TTabXForm& context, Interaction& ui, QWidget* parent);
 
 // A text shown whole in a maximised read-only window.
 void showText(const QString& title, const QString& text, QWidget* parent);
