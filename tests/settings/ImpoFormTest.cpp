@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -287,10 +288,11 @@ TEST_F(ImpoForm, ChoosersAndLookupsFillTheirFields) {
 
     // ZelkoDesk lookups need the archive.
     ui.messages.clear();
+    const QString zelko = child<QLineEdit>(QStringLiteral("EditArchivioZelkoDesk"))->text();
+    EXPECT_EQ(zelko, installation.home() + QStringLiteral("dati/zelkodesk.fdb"));
+    child<QLineEdit>(QStringLiteral("EditArchivioZelkoDesk"))->clear();
     click(QStringLiteral("ButtonTipoIncassoCash"));
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Specificare un Archivi ZelkoDesk valido")});
-    const QString zelko = installation.home() + QStringLiteral("dati/zelkodesk.fdb");
-    test::createDatabase(zelko, SchemaKind::ZelkoDesk);
     child<QLineEdit>(QStringLiteral("EditArchivioZelkoDesk"))->setText(zelko);
     form->setZelkoDeskLookup([](ZelkoDeskLookup lookup, fb::Attachment& database) -> std::optional<QString> {
         EXPECT_TRUE(database.isConnected());
@@ -331,4 +333,25 @@ TEST_F(ImpoForm, TheContactSearchWaitsForTheUserToStopTyping) {
     QApplication::sendEvent(search, &enter);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen(), QStringLiteral("DELL´ORDINE"));
+}
+
+TEST_F(ImpoForm, TheZelkoDeskLookupReturnsTheChosenRowsValue) {
+    test::ScriptedInteraction quiet;
+    auto context = installation.openContext(quiet);
+    auto zelkoDesk = test::openDatabase(installation.home() + QStringLiteral("dati/zelkodesk.fdb"));
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("ZelkoDeskLookupDialog") && window->isVisible()) {
+                auto* grid = window->findChild<QAbstractItemView*>(QStringLiteral("GridRicerca"));
+                for (int i = 0; i < grid->model()->columnCount(); ++i)
+                    captions << grid->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                window->findChild<QPushButton*>(QStringLiteral("ButtonRitorna"))->click();
+            }
+    });
+    const std::optional<QString> chosen =
+        runZelkoDeskLookup(ZelkoDeskLookup::CollectionType, *zelkoDesk, *context, quiet, nullptr);
+    // The demo's collection types in key order: the first row is chosen.
+    EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("BON")));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Codice"), QStringLiteral("Descrizione")}));
 }
