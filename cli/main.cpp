@@ -143,7 +143,9 @@ Arguments parse(const QStringList& args) {
 
 int initDemo(const QString& home) {
     try {
-        DemoInstallation(home).create();
+        DemoInstallation demo(home);
+        demo.create();
+        demo.addSamples();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kError;

@@ -178,9 +178,19 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
             "'C', "
             ":CODICECLIFOR, :CLASSIFICAZIONE, :AZIONE, :TITOLO, :PRATICA, :OPERATORENUM, :OPERATORENUM, "
             ":RAGSOC, "
-            ":OPERATORENUM, (SELECT FIRST 1 COLORE FROM LINCON WHERE CODICE = :LINEA), CURRENT_TIMESTAMP(0), "
+            ":OPERATORENUM, :COLORE, CURRENT_TIMESTAMP(0), "
             "CURRENT_TIMESTAMP(0))");
+        // The line's colour, the same for every contact of the export.
+        std::optional<std::int64_t> colour;
+        if (line) {
+            fb::Statement lines(transaction, "SELECT FIRST 1 COLORE FROM LINCON WHERE CODICE = :LINEA");
+            lines.set("LINEA", *line);
+            lines.execute();
+            if (lines.fetch())
+                colour = lines.optInteger(0);
+        }
         contact.set("LINEA", line)
+            .set("COLORE", colour)
             .set("ORA", now.toString(QStringLiteral("hh:mm")))
             .set("OPERATORE", userName)
             .set("CLASSIFICAZIONE", classification)
@@ -236,7 +246,12 @@ OrbitransitExportResult OrbitransitExport::run(const OrbitransitExportRequest& r
         if (!pickingFile.open())
             throw Stop{QStringLiteral("Errore durante la creazione del file \"%1\":\r%2")
                            .arg(QDir::toNativeSeparators(result.pickingFile), pickingFile.errorString())};
-        fb::Statement cartonCount(transaction, std::string("SELECT COUNT(*)") + kPickingFrom);
+        // For the bar only: the cartons of the waiting shipments, found through the status index
+        // and the cartons' key without the stock rows.
+        fb::Statement cartonCount(transaction,
+                                  std::string("SELECT COUNT(*) FROM CORVELANE B JOIN CORVELANE_COLLI A "
+                                              "ON A.ID_PRATICA = B.ID WHERE B.STATUSSPEDIZIONE = ") +
+                                      kWaiting);
         const qint64 cartons = cartonCount.scalarInt();
         fb::Statement picking(
             transaction,

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 static void initDemoResources() {
     Q_INIT_RESOURCE(demo);
 }
@@ -181,6 +183,139 @@ void installLabelLayout(const QString& binFolder) {
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
 }
 
+// Contact lines, classifications and actions of the CRM, when the tables are empty.
+void addContactTables(fb::Transaction& transaction) {
+    fb::Statement lines(transaction, "SELECT COUNT(*) FROM LINCON");
+    if (lines.scalarInt() == 0) {
+        fb::Statement insert(
+            transaction,
+            "INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES (:CODICE, :DESCRIZIONE, :COLORE)");
+        const std::tuple<const char*, const char*, int> rows[] = {{"SPED", "Spedizioni", 0x00FF8000},
+                                                                  {"ORBI", "Export Orbitransit", 0x000080FF},
+                                                                  {"RESI", "Resi", 0x000000FF}};
+        for (const auto& [code, description, colour] : rows) {
+            insert.set("CODICE", code).set("DESCRIZIONE", description).set("COLORE", colour);
+            insert.execute();
+        }
+    }
+    for (const char* table : {"CLASCON", "AZCON"}) {
+        fb::Statement count(transaction, std::string("SELECT COUNT(*) FROM ") + table);
+        if (count.scalarInt() > 0)
+            continue;
+        fb::Statement insert(transaction,
+                             std::string("INSERT INTO ") + table +
+                                 " (CODICE, DESCRIZIONE, DESCRIZIONE1) VALUES (:CODICE, :D, :D1)");
+        const bool classes = std::string(table) == "CLASCON";
+        const std::tuple<const char*, const char*, const char*> classRows[] = {
+            {"IMP", "IMPORTAZIONE", "Importazione file CorveLane"},
+            {"EXP", "ESPORTAZIONE", "Export per Orbitransit"},
+            {"ORD", "DELL´ORDINE", "Riferito all´ordine del cliente"}};
+        const std::tuple<const char*, const char*, const char*> actionRows[] = {
+            {"INV", "INVIO", "Invio al partner"}, {"VER", "VERIFICA", "Verifica dei dati"}};
+        const auto insertRows = [&](const auto& rows) {
+            for (const auto& [code, description, detail] : rows) {
+                insert.set("CODICE", code)
+                    .set("D", QString::fromUtf8(description))
+                    .set("D1", QString::fromUtf8(detail));
+                insert.execute();
+            }
+        };
+        if (classes)
+            insertRows(classRows);
+        else
+            insertRows(actionRows);
+    }
+}
+
+// Shipments waiting for the Orbitransit export, when the demo has none yet: three shipments
+// with their cartons, the cartons' stock rows (one carton has none) and one shipment without
+// cartons.
+void addOrbitransitShipments(fb::Transaction& transaction) {
+    fb::Statement existing(transaction, "SELECT COUNT(*) FROM CORVELANE WHERE STATUSSPEDIZIONE IS NOT NULL");
+    if (existing.scalarInt() > 0)
+        return;
+    struct Shipment {
+        const char *tracking, *customer, *order, *address, *postcode, *city, *province;
+        int cartons;
+    };
+    const Shipment shipments[] = {
+        {"TRK-0001", "Negozio Centro", "ORD-100", "Via Roma 1", "20121", "Milano", "MI", 2},
+        {"TRK-0002", "Boutique Città Eterna", "ORD-102", "Via del Corso 10", "00184", "Roma", "RM", 3},
+        {"TRK-0003", "Outlet Torino", "ORD-104", "Corso Francia 200", "10121", "Torino", "TO", 0},
+    };
+    fb::Statement shipment(
+        transaction,
+        "INSERT INTO CORVELANE (ID, CORVELANE_NAME, STATUSSPEDIZIONE, TRACKING_NUMBER, CUSTOMER_NAME, "
+        "ORDER_NUMBER, "
+        "NAME_OF_DELIVERY_ADDRESS, ADDRESS, POSTAL_CODE, CITY, COUNTRY, COUNTRY_CODE, CUST_DELIV_PROVINCE, "
+        "QUANTITY_SHIPPED_CARTOON, SHOULD_BE_SENT_ON_PALLET, GROSS_WEIGHT, VOLUME, BARCODE, "
+        "DELIVERY_TO_ZELKOCARGO) "
+        "VALUES (GEN_ID(IDCORVELANECOUNTER, 1), 'ORBI-DEMO', 'IN ESPORTA', :TRK, :CUSTOMER, :ORD, :CUSTOMER, "
+        ":ADDRESS, "
+        ":CAP, :CITY, 'Italia', 'IT', :PROV, :CARTONS, 0, :WEIGHT, :VOLUME, :BARCODE, CURRENT_DATE) "
+        "RETURNING ID");
+    fb::Statement carton(transaction, "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICEZELKO) "
+                                      "VALUES (:ID, :N, :LABEL)");
+    fb::Statement stock(transaction,
+                        "INSERT INTO CORVELANE_MAGAZZINO (ZELKOCARGO, REF_POSITION, PALLET, DATA, SERVICE) "
+                        "VALUES (:LABEL, :POSITION, :PALLET, CURRENT_DATE, 'RS')");
+    int label = 0;
+    for (const Shipment& s : shipments) {
+        shipment.set("TRK", s.tracking)
+            .set("CUSTOMER", QString::fromUtf8(s.customer))
+            .set("ORD", s.order)
+            .set("ADDRESS", s.address)
+            .set("CAP", s.postcode)
+            .set("CITY", s.city)
+            .set("PROV", s.province)
+            .set("CARTONS", s.cartons)
+            .set("WEIGHT", 4.5 * s.cartons)
+            .set("VOLUME", 0.05 * s.cartons)
+            .set("BARCODE",
+                 QString::fromLatin1(s.tracking).replace(QLatin1String("TRK-"), QLatin1String("BC")));
+        shipment.execute();
+        shipment.fetch();
+        const std::int64_t id = shipment.integer(0);
+        for (int n = 1; n <= s.cartons; ++n) {
+            const QString code = QStringLiteral("ZK%1").arg(++label, 8, 10, QLatin1Char('0'));
+            carton.set("ID", id).set("N", n).set("LABEL", code);
+            carton.execute();
+            if (label == 2)
+                continue; // a carton the warehouse has not registered
+            stock.set("LABEL", code)
+                .set("POSITION", 100 - label * 7)
+                .set("PALLET", QStringLiteral("PLT-%1").arg(label % 2 + 1));
+            stock.execute();
+        }
+    }
+}
+
+// The ZelkoDesk archive of the demo: a few delivery data types and collection types.
+void fillZelkoDesk(fb::Transaction& transaction) {
+    fb::Statement count(transaction, "SELECT COUNT(*) FROM DATIDICONSEGNA");
+    if (count.scalarInt() > 0)
+        return;
+    fb::Statement data(transaction, "INSERT INTO DATIDICONSEGNA (ID, VALOREDATOESPOSTO, VALOREDATOSALVATO) "
+                                    "VALUES (:ID, :SHOWN, :SAVED)");
+    const std::tuple<int, const char*, const char*> rows[] = {
+        {1, "Priority", "PRIORITY"},      {2, "TD 10:30", "TD1030"},
+        {3, "TD 12:00", "TD1200"},        {4, "Preavviso telefonico", "TELCALL"},
+        {5, "Appuntamento", "APPOINT"},   {6, "All-Risk", "ALLRISK"},
+        {7, "Sponda idraulica", "SPONDA"}};
+    for (const auto& [id, shown, saved] : rows) {
+        data.set("ID", id).set("SHOWN", shown).set("SAVED", saved);
+        data.execute();
+    }
+    fb::Statement types(transaction,
+                        "INSERT INTO TIPIINCASSO (CODICE, DESCRIZIONE) VALUES (:CODICE, :DESCRIZIONE)");
+    const std::pair<const char*, const char*> collections[] = {
+        {"CASH", "Contanti alla consegna"}, {"COD", "Contrassegno"}, {"BON", "Bonifico anticipato"}};
+    for (const auto& [code, description] : collections) {
+        types.set("CODICE", code).set("DESCRIZIONE", description);
+        types.execute();
+    }
+}
+
 } // namespace
 
 DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
@@ -232,11 +367,29 @@ void DemoInstallation::create() {
         setGlobalParameter(transaction, QStringLiteral("ParametroConnReplica"), replicaConnectionString(),
                            true, "MEMO");
         addBarcodeLog(transaction);
+        setGlobalParameter(transaction, QStringLiteral("ArchivioZelkoDesk"), zelkoDeskArchive(), true);
         transaction.commit();
     }
     odbc::Connection replica;
     replica.connect(replicaConnectionString());
     fillReplicaDatabase(replica);
+}
+
+void DemoInstallation::addSamples() {
+    fb::Attachment archive;
+    createOrUpgrade(archive, mainArchive(), SchemaKind::MainArchive, defaultDatabaseUser(),
+                    defaultDatabasePassword());
+    fb::Transaction transaction(archive);
+    setGlobalParameter(transaction, QStringLiteral("LineaContExpOrbiTransit"), QStringLiteral("ORBI"), false);
+    setGlobalParameter(transaction, QStringLiteral("ClassContExpOrbiTransit"), QStringLiteral("ESPORTAZIONE"),
+                       false);
+    setGlobalParameter(transaction, QStringLiteral("AzioneContExpOrbiTransit"), QStringLiteral("INVIO"),
+                       false);
+    setGlobalParameter(transaction, QStringLiteral("TitoloContExpOrbiTransit"),
+                       QStringLiteral("Export Orbitransit"), false);
+    addContactTables(transaction);
+    addOrbitransitShipments(transaction);
+    transaction.commit();
 }
 
 QString DemoInstallation::replicaConnectionString() const {
@@ -251,6 +404,14 @@ QString DemoInstallation::replicaConnectionString() const {
 void DemoInstallation::createHostDatabases(const QString& user, const QString& password) {
     fb::Attachment documents;
     createOrUpgrade(documents, documentsDatabase(), SchemaKind::Documents, user, password);
+
+    fb::Attachment zelkoDesk;
+    createOrUpgrade(zelkoDesk, zelkoDeskArchive(), SchemaKind::ZelkoDesk, user, password);
+    {
+        fb::Transaction transaction(zelkoDesk);
+        fillZelkoDesk(transaction);
+        transaction.commit();
+    }
 
     fb::Attachment dispenser;
     createOrUpgrade(dispenser, dispenserArchive(), SchemaKind::Dispenser, user, password);

@@ -23,12 +23,19 @@ public:
     explicit DemoInstallation(QString home);
 
     void create();
+    // What the demo shows beyond the installation itself, added once: contact lines,
+    // classifications and actions, the Orbitransit contact settings and shipments waiting for
+    // the Orbitransit export with their cartons and stock rows. Tests start without them.
+    void addSamples();
 
     QString userDatabase() const { return m_home + QStringLiteral("user/user.fdb"); }
     QString mainArchive() const { return m_home + QStringLiteral("dati/archivio.fdb"); }
     QString warehouseDatabase() const { return m_home + QStringLiteral("dati/magazzino.fdb"); }
     QString documentsDatabase() const { return m_home + QStringLiteral("dati/documenti.fdb"); }
     QString dispenserArchive() const { return m_home + QStringLiteral("dati/dispenser.fdb"); }
+    // The ZelkoDesk archive, with the delivery data types and collection types the settings
+    // form looks up.
+    QString zelkoDeskArchive() const { return m_home + QStringLiteral("dati/zelkodesk.fdb"); }
     // The demo's Replica database, an SQLite file reached through the SQLite3 ODBC driver, and
     // the ODBC string the demo stores in ParametroConnReplica.
     QString replicaDatabase() const { return m_home + QStringLiteral("dati/replica.db"); }
