@@ -2,6 +2,8 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/OrbitransitCommand.h"
+#include "cli/SettingsCommand.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
@@ -52,6 +54,19 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  settings list | get KEY | set KEY VALUE\n"
+    "                 the keys of the settings form (needs --user): list shows every key with its\n"
+    "                 value, passwords of connection strings masked; set checks the value by the\n"
+    "                 key's kind (flags \"1\" or \"0\", choices their item number, lines an existing\n"
+    "                 LINCON code) and saves it as the form's \"Ok\" does. VALUE \"-\" reads the value\n"
+    "                 from standard input (the whole input for long texts): a connection string with\n"
+    "                 a password is only taken that way. ControlloFratelliLista asks for the user's\n"
+    "                 password on standard input. Exit status 0 saved, 1 refused, 2 error\n"
+    "  orbitransit-export [--yes] FILE\n"
+    "                 export the shipments waiting for Orbitransit to FILE and its picking file,\n"
+    "                 with their contacts and statuses (needs --user; without --yes the question is\n"
+    "                 answered No). Prints the two paths; exit status 0 exported, 1 nothing to\n"
+    "                 export or declined, 2 error\n"
     "  depot-import [--yes] FILE\n"
     "                 check an external depot's stock report against the depot cartons and, told\n"
     "                 Yes, record its new cartons and exits, as \"Importa\" of \"Acq. da deposito est.\"\n"
@@ -228,6 +243,37 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+// The commands of the settings and export screens run on a host context of their own, built
+// as their entry points build it.
+int settings(const Arguments& args) {
+    CommandLineInteraction ui(false);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    return runSettingsCommand(*context, ui, args.rest, stdin, stdout);
+}
+
+int orbitransitExport(const Arguments& args) {
+    bool yes = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (arg == QLatin1String("--yes"))
+            yes = true;
+        else
+            positional << arg;
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "orbitransit-export needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    TDataModuleCorvelane dataModule(*context);
+    return runOrbitransitCommand(dataModule, ui, QFileInfo(positional[0]).absoluteFilePath(), stdout);
+}
+
 // The depot commands need the user's main archive only: the console's start-up (dispenser
 // archive, options) is not theirs to run.
 struct UserSession {
@@ -359,6 +405,10 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("settings"))
+        return needsUser(args) ? settings(args) : kError;
+    if (args.command == QLatin1String("orbitransit-export"))
+        return needsUser(args) ? orbitransitExport(args) : kError;
     if (args.command == QLatin1String("depot-import"))
         return needsUser(args) ? depotImport(args) : kError;
     if (args.command == QLatin1String("depot-transfer"))

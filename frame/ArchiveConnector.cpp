@@ -11,7 +11,9 @@ namespace {
 
 const QString kSection = QStringLiteral("CONFIG");
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 QString withTrailingSeparator(const QString& folder, QChar separator) {
     if (folder.isEmpty() || isSeparator(folder.back()))
@@ -51,7 +53,8 @@ ArchiveConnector::NetworkFolder ArchiveConnector::rewriteNetworkFolder(const QSt
         result.folder = computer + QLatin1Char(':') + result.share + QLatin1String(":\\") + rest;
     } else if (!pathOnServer.isEmpty()) {
         result.kind = NetworkFolder::Kind::NamedShare;
-        const QChar serverSeparator = pathOnServer.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+        const QChar serverSeparator =
+            pathOnServer.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
         result.folder = computer + QLatin1Char(':') + withTrailingSeparator(pathOnServer, serverSeparator);
     } else {
         result.kind = NetworkFolder::Kind::UnknownNamedShare;
@@ -68,6 +71,8 @@ bool ArchiveConnector::attempt(fb::Attachment& database, const QString& name, co
         return true;
     } catch (const fb::Error&) {
     }
+    if (!m_createsMissing)
+        return false;
     try {
         database.create(path, options);
         m_ui.information(QStringLiteral("Effettuata creazione data base"));
@@ -90,21 +95,23 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
     const QString serverFolder = ini.value(kSection, QStringLiteral("PercorsoDatabase"));
     const QString pathOnServer = ini.value(kSection, QStringLiteral("Percorso Nel Server"));
 
-    if (!server.isEmpty() && !alias.isEmpty() && attempt(database, server + QLatin1Char(':') + alias, login, secret))
+    if (!server.isEmpty() && !alias.isEmpty() &&
+        attempt(database, server + QLatin1Char(':') + alias, login, secret))
         return true;
 
     if (!serverFolder.isEmpty()) {
-        const QString shared =
-            withTrailingSeparator(QStringLiteral("\\\\") + server + QLatin1Char('\\') + serverFolder, QLatin1Char('\\'));
+        const QString shared = withTrailingSeparator(
+            QStringLiteral("\\\\") + server + QLatin1Char('\\') + serverFolder, QLatin1Char('\\'));
         return attempt(database, shared + fileName, login, secret);
     }
 
     const NetworkFolder network = rewriteNetworkFolder(folder, pathOnServer);
     if (network.kind == NetworkFolder::Kind::UnknownNamedShare) {
-        m_ui.warning(QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - %1 - "
-                                    "e non con la lettera che lo identifica. Si consiglia di correggere la condivisione "
-                                    "oppure di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini "
-                                    "accanto al database")
+        m_ui.warning(QStringLiteral(
+                         "Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - %1 - "
+                         "e non con la lettera che lo identifica. Si consiglia di correggere la condivisione "
+                         "oppure di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini "
+                         "accanto al database")
                          .arg(network.share));
         return false;
     }
@@ -112,8 +119,9 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
     if (attempt(database, folder + fileName, login, secret))
         return true;
     if (network.kind == NetworkFolder::Kind::NamedShare) {
-        m_ui.error(QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo "
-                                  "impossibile l'attivazione del database"));
+        m_ui.error(QStringLiteral(
+            "Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo "
+            "impossibile l'attivazione del database"));
         return false;
     }
 
@@ -121,11 +129,12 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
     QString drive = ini.value(kSection, QStringLiteral("Lettera Disco Server"));
     if (computer.isEmpty()) {
         m_ui.warning(QStringLiteral("Non trovato dati.ini"));
-        const auto answer = m_ui.askFields(
-            QStringLiteral("Non trovato dati.ini"),
-            QStringLiteral("Inserire il nome del computer e la lettera della sua\r\nunità disco dove risulta ospitato (o "
-                           "sarà ospitato) il database"),
-            {QStringLiteral("Nome computer"), QStringLiteral("Lettera disco")});
+        const auto answer =
+            m_ui.askFields(QStringLiteral("Non trovato dati.ini"),
+                           QStringLiteral("Inserire il nome del computer e la lettera della sua\r\nunità "
+                                          "disco dove risulta ospitato (o "
+                                          "sarà ospitato) il database"),
+                           {QStringLiteral("Nome computer"), QStringLiteral("Lettera disco")});
         if (answer && !answer->value(0).trimmed().isEmpty()) {
             computer = answer->value(0).trimmed();
             ini.setValue(kSection, QStringLiteral("Nome Server"), computer);

@@ -26,6 +26,10 @@ public:
     bool connect(fb::Attachment& database, QString folder, QString fileName,
                  const std::optional<QString>& password = {}, const std::optional<QString>& user = {});
 
+    // Whether a database that cannot be opened is created (the default). Choosers that only
+    // read an archive of another product turn it off.
+    void setCreatesMissing(bool value) { m_createsMissing = value; }
+
     // A database path split into its folder (with its trailing separator, "\" or "/") and its
     // file name.
     static std::pair<QString, QString> splitPath(const QString& path);
@@ -48,6 +52,7 @@ private:
     bool attempt(fb::Attachment& database, const QString& name, const QString& user, const QString& password);
 
     Interaction& m_ui;
+    bool m_createsMissing = true;
 };
 
 } // namespace corvelane

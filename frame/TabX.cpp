@@ -26,15 +26,17 @@ TTabXForm::TTabXForm(Interaction& ui, const QString& installationFolder)
     }
     try {
         fb::Transaction check(m_userDatabase);
-        fb::Statement exists(check, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
+        fb::Statement exists(check,
+                             "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
         if (exists.scalarInt() == 0) {
-            m_userDatabase.executeImmediate(check, "CREATE TABLE TABSCRIPT ("
-                                                   "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
-                                                   "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
-                                                   "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
-                                                   "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
-                                                   "STATUS SMALLINT, "
-                                                   "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
+            m_userDatabase.executeImmediate(check,
+                                            "CREATE TABLE TABSCRIPT ("
+                                            "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
+                                            "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
+                                            "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
+                                            "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
+                                            "STATUS SMALLINT, "
+                                            "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
             check.commit();
         }
     } catch (const fb::Error&) {
@@ -169,8 +171,8 @@ QString TTabXForm::readParameter(const char* column, const QString& key, bool pe
         sql += QStringLiteral(" ORDER BY UTENTE NULLS FIRST, CODICE");
         // A read-committed read of its own: whatever another screen or opening has stored
         // is seen at once, however long the shared transaction has been running.
-        fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted,
-                                                                      false, true});
+        fb::Transaction transaction(
+            m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted, false, true});
         fb::Statement query(transaction, sql.toStdString());
         query.set("NOME", key);
         if (perUser)
@@ -191,40 +193,7 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
         // other users stored after this screen opened, which the shared transaction's
         // snapshot would not see.
         fb::Transaction transaction(m_archive);
-        const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
-        fb::Statement existing(transaction,
-                               (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition)
-                                   .toStdString());
-        existing.set("NOME", key);
-        if (perUser)
-            existing.set("UTENTE", m_userNumber);
-        const bool found = existing.scalarInt() > 0;
-
-        std::optional<QString> stored = value;
-        if (stored)
-            stored = replaceApostrophes(*stored, kApostropheReplacement);
-
-        if (!found) {
-            const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
-            fb::Statement insert(transaction,
-                                 QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
-                                                "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
-                                     .arg(QLatin1String(column))
-                                     .toStdString());
-            insert.set("CODICE", code.toLongLong()).set("NOME", key).set("VALORE", stored);
-            insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
-            insert.execute();
-        } else {
-            fb::Statement update(transaction,
-                                 (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME")
-                                      .arg(QLatin1String(column)) +
-                                  userCondition)
-                                     .toStdString());
-            update.set("VALORE", stored).set("NOME", key);
-            if (perUser)
-                update.set("UTENTE", m_userNumber);
-            update.execute();
-        }
+        writeParameterIn(transaction, column, key, value, perUser);
         transaction.commit();
         return true;
     } catch (const fb::Error&) {
@@ -232,8 +201,59 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
     }
 }
 
-QString TTabXForm::ValoreTabX(const QString& key, bool perUser) { return readParameter("TESTO", key, perUser); }
-QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) { return readParameter("MEMO", key, perUser); }
+void TTabXForm::writeParameterIn(fb::Transaction& transaction, const char* column, const QString& key,
+                                 const std::optional<QString>& value, bool perUser) {
+    const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
+    fb::Statement existing(
+        transaction,
+        (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition).toStdString());
+    existing.set("NOME", key);
+    if (perUser)
+        existing.set("UTENTE", m_userNumber);
+    const bool found = existing.scalarInt() > 0;
+
+    std::optional<QString> stored = value;
+    if (stored)
+        stored = replaceApostrophes(*stored, kApostropheReplacement);
+
+    if (!found) {
+        const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
+        fb::Statement insert(transaction, QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
+                                                         "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
+                                              .arg(QLatin1String(column))
+                                              .toStdString());
+        insert.set("CODICE", code.toLongLong()).set("NOME", key).set("VALORE", stored);
+        insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
+        insert.execute();
+    } else {
+        fb::Statement update(
+            transaction,
+            (QStringLiteral("UPDATE TABX SET %1 = :VALORE WHERE NOME = :NOME").arg(QLatin1String(column)) +
+             userCondition)
+                .toStdString());
+        update.set("VALORE", stored).set("NOME", key);
+        if (perUser)
+            update.set("UTENTE", m_userNumber);
+        update.execute();
+    }
+}
+
+void TTabXForm::SettaValoriTabX(const std::vector<ParameterWrite>& values, bool perUser) {
+    if (!m_archive.isConnected())
+        throw fb::Error::local("archivio non connesso");
+    // Rolled back by its destructor when any write raises.
+    fb::Transaction transaction(m_archive);
+    for (const ParameterWrite& write : values)
+        writeParameterIn(transaction, write.memo ? "MEMO" : "TESTO", write.key, write.value, perUser);
+    transaction.commit();
+}
+
+QString TTabXForm::ValoreTabX(const QString& key, bool perUser) {
+    return readParameter("TESTO", key, perUser);
+}
+QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) {
+    return readParameter("MEMO", key, perUser);
+}
 
 bool TTabXForm::SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser) {
     return writeParameter("TESTO", key, value, perUser);
@@ -256,8 +276,9 @@ bool TTabXForm::ScritturaHandleDiApertura(const QString& openingId, const QStrin
         return false;
     try {
         m_userTransaction.restart();
-        fb::Statement update(m_userTransaction,
-                             "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
+        fb::Statement update(
+            m_userTransaction,
+            "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
         update.set("HANDLE", handle).set("IDFINESTRA", openingId);
         update.execute();
         m_userTransaction.commitRetaining();

@@ -15,6 +15,14 @@ namespace corvelane {
 
 class Interaction;
 
+// One value of the parameter store to write: text (TESTO) or long text (MEMO); no value
+// stores NULL.
+struct ParameterWrite {
+    QString key;
+    std::optional<QString> value;
+    bool memo = false;
+};
+
 // One named value of the host context (a row of MemTabX).
 struct ContextRow {
     qint64 Codice = 0;
@@ -69,6 +77,9 @@ public:
     bool SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser);
     QString ValoreMTabX(const QString& key, bool perUser);
     bool SettaValoreMTabX(const QString& key, const std::optional<QString>& value, bool perUser);
+    // Several parameters as one unit of work: every value is stored, or (when any write fails)
+    // none. Same storage as the single writes; the failure is raised as fb::Error.
+    void SettaValoriTabX(const std::vector<ParameterWrite>& values, bool perUser);
     // Next value of a generator of the main archive, as text.
     QString ValoreGeneratore(const QString& generator);
 
@@ -83,7 +94,10 @@ public:
 
 private:
     QString readParameter(const char* column, const QString& key, bool perUser);
-    bool writeParameter(const char* column, const QString& key, const std::optional<QString>& value, bool perUser);
+    bool writeParameter(const char* column, const QString& key, const std::optional<QString>& value,
+                        bool perUser);
+    void writeParameterIn(fb::Transaction& transaction, const char* column, const QString& key,
+                          const std::optional<QString>& value, bool perUser);
     ContextRow* findByName(const QString& name);
     const ContextRow* findByName(const QString& name) const;
 

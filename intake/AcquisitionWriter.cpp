@@ -5,6 +5,7 @@
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
 #include "frame/Interaction.h"
+#include "frame/SettingKeys.h"
 #include "frame/TabX.h"
 #include "intake/PreLoadCorveLane.h"
 #include "intake/ReplicaTransferMarking.h"
@@ -47,9 +48,9 @@ bool AcquisitionWriter::write(AcquisitionState& state) {
         tabx.ValoreTabX(QStringLiteral("ForzaCreazioneCliOgniSpediz"), false) == QLatin1String("1");
     options.startedAt = state.dataModule->clock().now();
     options.beforeLine = m_beforeLine;
-    // The settings form writes the key with this spelling.
+    // The settings form writes the key under the same name.
     const bool markReplica =
-        tabx.ValoreTabX(QStringLiteral("AggiornaReplicaImportCorvelane"), false) == QLatin1String("1");
+        tabx.ValoreTabX(QLatin1String(SettingKeys::AggiornaReplicaImportCorvelane), false) == QLatin1String("1");
 
     QString fileNumber;
     QString failure;

@@ -10,7 +10,7 @@ class Attachment;
 
 // The databases whose layout this project declares. The main archive is the module's own;
 // the others belong to the host product and are declared as fixtures.
-enum class SchemaKind { MainArchive, UserDatabase, Warehouse, Documents, Dispenser };
+enum class SchemaKind { MainArchive, UserDatabase, Warehouse, Documents, Dispenser, ZelkoDesk };
 
 // The DDL script of a database, as shipped in schema/.
 QString schemaScript(SchemaKind kind);

@@ -1,7 +1,7 @@
 #include "frame/exports/EntryPoints.h"
 
 #include "export/ui/ElabConversioneForm.h"
-#include "export/ui/ExportOrbitransitForm.h"
+#include "orbitransit/ui/ExportOrbitransitForm.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"

@@ -1,4 +1,4 @@
-#include "export/ui/ExportOrbitransitForm.h"
+#include "orbitransit/ui/ExportOrbitransitForm.h"
 
 namespace corvelane {
 
