@@ -2,9 +2,11 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
 #include "cli/SettingsCommand.h"
 #include "frame/console/ImportConsole.h"
+#include "frame/FileNumberQuery.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
@@ -12,6 +14,7 @@
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ProvinceRegularisation.h"
+#include "platform/db/Error.h"
 #include "platform/print/PrintServer.h"
 #include "replica/DepotImport.h"
 #include "replica/DepotTransfer.h"
@@ -54,6 +57,11 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  files [--mode 0|1|2]\n"
+    "                 the acquired File Numbers the file-number picker lists, one\n"
+    "                 \"FILE_NUMBER;DATE\" line each: mode 0 every file (default), 1 files whose\n"
+    "                 parcel products are not yet in the warehouse, 2 files not yet qualified\n"
+    "                 (needs --user)\n"
     "  settings list | get KEY | set KEY VALUE\n"
     "                 the keys of the settings form (needs --user): list shows every key with its\n"
     "                 value, passwords of connection strings masked; set checks the value by the\n"
@@ -81,6 +89,15 @@ const char* kUsage =
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
     "                 was written, 2 otherwise, with the message on standard error\n"
+    "  export [--yes] [--from BARCODE --to BARCODE | --log ID] [--dir DIR] [--name NAME] [--excel]\n"
+    "         [--text-only | --labels-only] [--no-split-text] [--no-split-labels]\n"
+    "                 export the cartons of a barcode range as the import console's \"Export Corvelane\"\n"
+    "                 does (needs --user): text files (CSV, or Excel workbooks with --excel) and PDF\n"
+    "                 labels, split by Extra Ref. Ord. unless told otherwise. The range is the newest of\n"
+    "                 the barcode log, or the log row ID, or --from/--to; the folder is the user's\n"
+    "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
+    "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
+    "                 1 for a warning or a declined question, 2 for errors\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -243,6 +260,34 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+int files(const Arguments& args) {
+    FileNumberMode mode = FileNumberMode::All;
+    for (qsizetype i = 0; i < args.rest.size(); ++i) {
+        const QString& arg = args.rest[i];
+        const QString value = i + 1 < args.rest.size() ? args.rest[i + 1] : QString();
+        if (arg == QLatin1String("--mode") &&
+            (value == QLatin1String("0") || value == QLatin1String("1") || value == QLatin1String("2"))) {
+            mode = static_cast<FileNumberMode>(value.toInt());
+            ++i;
+        } else {
+            std::fprintf(stderr, "files takes only --mode 0, 1 or 2\n%s", kUsage);
+            return kError;
+        }
+    }
+    CommandLineInteraction ui(false);
+    const auto context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    try {
+        for (const FileNumberRow& row : FileNumberQuery::list(context->IBTransaction1(), mode))
+            ui.memo(row.name + QLatin1Char(';') + (row.date.isValid() ? Formats::date(row.date) : QString()));
+    } catch (const fb::Error& e) {
+        ui.error(e.text());
+        return kError;
+    }
+    return kDone;
+}
+
 // The commands of the settings and export screens run on a host context of their own, built
 // as their entry points build it.
 int settings(const Arguments& args) {
@@ -364,7 +409,7 @@ int printJob(const Arguments& args) {
 // works off screen.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "print-job") != 0)
+        if (std::strcmp(argv[i], "print-job") != 0 && std::strcmp(argv[i], "export") != 0)
             continue;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -405,6 +450,8 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("files"))
+        return needsUser(args) ? files(args) : kError;
     if (args.command == QLatin1String("settings"))
         return needsUser(args) ? settings(args) : kError;
     if (args.command == QLatin1String("orbitransit-export"))
@@ -415,6 +462,8 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? depotTransfer(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
+    if (args.command == QLatin1String("export"))
+        return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -217,13 +218,14 @@ public:
     }
 
     void row(const ValueText& text) {
-        m_line.clear();
         for (int i = 0; i < kColumnCount; ++i) {
             if (i > 0)
-                m_line += QLatin1Char(';');
-            m_line += text(i);
+                m_buffer += ';';
+            append(text(i));
         }
-        endLine();
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kWriteBlock)
+            flush();
     }
 
     // Flushes and gives the file its name, which it returns.
@@ -238,6 +240,15 @@ public:
     bool isOpen() const { return m_file != nullptr; }
 
 private:
+    // A value in Windows-1252. Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1,
+    // which covers nearly every value at the cost of one pass.
+    void append(const QString& value) {
+        const bool latin1 = std::all_of(value.cbegin(), value.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        });
+        m_buffer += latin1 ? value.toLatin1() : text::toWindows1252(value);
+    }
     void endLine() {
         m_line += QLatin1String("\r\n");
         m_buffer += text::toWindows1252(m_line);
@@ -285,7 +296,7 @@ const QStringList& TExportCorveLane::headerLabels() {
     return labels;
 }
 
-QString TExportCorveLane::selectSql() {
+QString TExportCorveLane::joinSql() {
     QString sql = QStringLiteral("SELECT ");
     for (int i = 0; i < kColumnCount; ++i) {
         if (i > 0)
@@ -296,6 +307,49 @@ QString TExportCorveLane::selectSql() {
     sql += QLatin1String(kRangeCondition);
     sql += QStringLiteral(" ORDER BY B.EXTRA_REF_ORD, A.CODICE10_ORSETA");
     return sql;
+}
+
+// The join sorted on its keys alone, each row then read by its record keys: sorting the whole
+// rows of 84 columns would move some kilobytes per carton through the server's sort files.
+QString TExportCorveLane::selectSql() {
+    QString returns, cartonColumns, cartonInto, shipmentColumns, shipmentInto;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const QLatin1String source(kColumns[i].source);
+        const bool carton = source.startsWith(QLatin1String("A."));
+        const QString column = source.sliced(2).toString();
+        const QString variable = QStringLiteral(":C%1").arg(i + 1);
+        if (i > 0)
+            returns += QStringLiteral(", ");
+        returns += QStringLiteral("C%1 TYPE OF COLUMN %2.%3")
+                       .arg(i + 1)
+                       .arg(carton ? QStringLiteral("CORVELANE_COLLI") : QStringLiteral("CORVELANE"), column);
+        QString& columns = carton ? cartonColumns : shipmentColumns;
+        QString& into = carton ? cartonInto : shipmentInto;
+        if (!columns.isEmpty()) {
+            columns += QStringLiteral(", ");
+            into += QStringLiteral(", ");
+        }
+        columns += column;
+        into += variable;
+    }
+    return QStringLiteral("EXECUTE BLOCK (INIZIO VARCHAR(1000) = :INIZIO, FINE VARCHAR(1000) = :FINE)\n"
+                          "RETURNS (%1)\n"
+                          "AS\n"
+                          "DECLARE KA CHAR(8) CHARACTER SET OCTETS;\n"
+                          "DECLARE KB CHAR(8) CHARACTER SET OCTETS;\n"
+                          "BEGIN\n"
+                          "  FOR SELECT A.RDB$DB_KEY, B.RDB$DB_KEY FROM CORVELANE_COLLI A\n"
+                          "      INNER JOIN CORVELANE B ON A.ID_PRATICA = B.ID\n"
+                          "      WHERE A.CODICE10_ORSETA BETWEEN :INIZIO AND :FINE\n"
+                          "      ORDER BY B.EXTRA_REF_ORD, A.CODICE10_ORSETA\n"
+                          "      INTO :KA, :KB DO\n"
+                          "  BEGIN\n"
+                          "    SELECT %2 FROM CORVELANE_COLLI WHERE RDB$DB_KEY = :KA INTO %3;\n"
+                          "    SELECT %4 FROM CORVELANE WHERE RDB$DB_KEY = :KB INTO %5;\n"
+                          "    SUSPEND;\n"
+                          "  END\n"
+                          "END")
+        .arg(returns, cartonColumns, cartonInto, shipmentColumns, shipmentInto);
 }
 
 QString TExportCorveLane::layoutPath(const QString& binDir) {

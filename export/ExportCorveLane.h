@@ -81,7 +81,10 @@ public:
     static QString cleanName(const QString& text);
     // The 84 labels of the heading line, in order.
     static const QStringList& headerLabels();
-    // The statement that reads the cartons, with the range bound as :INIZIO and :FINE.
+    // The cartons of the range (bound as :INIZIO and :FINE) joined with their shipments, the
+    // 84 columns of the text file in order, ordered by Extra Ref. Ord. and barcode: the plain
+    // SELECT, and the statement the export runs, which gives the same rows faster.
+    static QString joinSql();
     static QString selectSql();
 
     static constexpr int kMaxNameLength = 64;

@@ -9,8 +9,10 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace corvelane::spreadsheet {
@@ -59,9 +61,14 @@ public:
                                 .arg(CsvToXlsx::kMaxColumns);
                     return false;
                 }
-                m_text = text::fromWindows1252(bytes.sliced(start, end - start)).toUtf8();
+                const QByteArrayView value = bytes.sliced(start, end - start);
+                // ASCII is already UTF-8: most values go over as they are.
+                if (std::all_of(value.begin(), value.end(), [](char c) { return (c & 0x80) == 0; }))
+                    m_text.assign(value.data(), size_t(value.size()));
+                else
+                    m_text = text::fromWindows1252(value).toStdString();
                 const lxw_error result = worksheet_write_string(m_sheet, lxw_row_t(m_row), lxw_col_t(column),
-                                                                m_text.constData(), nullptr);
+                                                                m_text.c_str(), nullptr);
                 if (result != LXW_NO_ERROR) {
                     error = QStringLiteral("riga %1, colonna %2: %3")
                                 .arg(m_row + 1)
@@ -85,7 +92,7 @@ private:
     lxw_worksheet* m_sheet;
     char m_separator;
     qint64 m_row = 0;
-    QByteArray m_text;
+    std::string m_text;
 };
 
 } // namespace

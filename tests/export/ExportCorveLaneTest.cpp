@@ -5,6 +5,7 @@
 #include "export/ExportCorveLane.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"
+#include "frame/ValueText.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
@@ -91,6 +92,7 @@ const QByteArray kFirstCarton = line({{1, "F1"},
                                       {42, "1"},
                                       {44, "007"},
                                       {52, "05/03/2024 10:11:12"},
+                                      {53, "\x80"},
                                       {60, "12"},
                                       {62, "4"}});
 const QByteArray kSecondCarton = line({{1, "F1"},
@@ -108,6 +110,7 @@ const QByteArray kSecondCarton = line({{1, "F1"},
                                        {35, "RM"},
                                        {42, "1"},
                                        {52, "05/03/2024 10:11:12"},
+                                       {53, "\x80"},
                                        {62, "4"}});
 
 class CartonExport : public ::testing::Test {
@@ -119,9 +122,10 @@ protected:
         execute({
             "INSERT INTO CORVELANE (ID, CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO, PROG_NR, "
             "NAME_OF_DELIVERY_ADDRESS, "
-            "CITY, COD, EXTRA_REF_ORD, CUST_DELIV_PROVINCE, PRIORITASPOSA, LAST_UPDATE, CRT_ON_PLT) VALUES "
-            "(1, 'F1', '2024-03-05', 7, 'Mercè Roma', 'Roma', 125.50, 'K/2', 'RM', 1, '2024-03-05 10:11:12', "
-            "4)",
+            "CITY, COD, EXTRA_REF_ORD, CUST_DELIV_PROVINCE, PRIORITASPOSA, LAST_UPDATE, CURRENCY, "
+            "CRT_ON_PLT) "
+            "VALUES (1, 'F1', '2024-03-05', 7, 'Mercè Roma', 'Roma', 125.50, 'K/2', 'RM', 1, "
+            "'2024-03-05 10:11:12', '€', 4)",
             "INSERT INTO CORVELANE (ID) VALUES (2)",
             "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, RIFORDINE_ORSETA, MODEL, COLOR, "
             "CODICE10_ORSETA, QTY_CARTON_PER_MODEL, PAIRS_QTY, BARCODE_CLIENT) VALUES "
@@ -203,6 +207,32 @@ TEST_F(CartonExport, WritesTheRangeAsOneFileOrOneFilePerKeyByteForByte) {
     EXPECT_EQ(readFile(destination + QStringLiteral("Colli_.CSV")), kHeading + kCartonWithoutData);
     EXPECT_EQ(readFile(destination + QStringLiteral("Colli_K2.CSV")),
               kHeading + kFirstCarton + kSecondCarton);
+}
+
+TEST_F(CartonExport, TheStatementRunGivesTheRowsOfThePlainJoin) {
+    execute(
+        {"INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICE10_ORSETA) VALUES (99, 1, 'DM0000002')",
+         "INSERT INTO CORVELANE (ID, EXTRA_REF_ORD) VALUES (3, 'A')",
+         "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICE10_ORSETA) VALUES (3, 1, "
+         "'DM0000004')"});
+    const auto rows = [&](const QString& sql) {
+        fb::Transaction t(context->IBDatabase1());
+        fb::Statement select(t, sql.toStdString());
+        select.set("INIZIO", QStringLiteral("DM0000001")).set("FINE", QStringLiteral("DM0000009"));
+        select.execute();
+        const ValueText text(select);
+        QStringList lines;
+        while (select.fetch()) {
+            QStringList values;
+            for (int i = 0; i < text.columnCount(); ++i)
+                values << text(i);
+            lines << values.join(QLatin1Char(';'));
+        }
+        return lines;
+    };
+    const QStringList join = rows(TExportCorveLane::joinSql());
+    ASSERT_EQ(join.size(), 4);
+    EXPECT_EQ(rows(TExportCorveLane::selectSql()), join);
 }
 
 TEST_F(CartonExport, CleansNamesToLettersDigitsMinusUnderscoreAndSpace) {
