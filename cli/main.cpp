@@ -2,7 +2,7 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/Formats.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"

@@ -1,6 +1,6 @@
 #include "intake/AcquisitionWriter.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"

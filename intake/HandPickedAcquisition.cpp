@@ -1,6 +1,6 @@
 #include "intake/HandPickedAcquisition.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/HostDatabases.h"
 #include "frame/Interaction.h"

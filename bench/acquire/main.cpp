@@ -20,7 +20,7 @@
 //       integrated file (a breakdown of the acquisition's time)
 
 #include "bench/shipfile/ShipmentFileGenerator.h"
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"

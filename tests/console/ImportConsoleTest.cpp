@@ -1,5 +1,5 @@
-#include "frame/console/ImportConsole.h"
-#include "frame/console/AcquisitionRunner.h"
+#include "console/ImportConsole.h"
+#include "console/AcquisitionRunner.h"
 #include "frame/DbHelpers.h"
 #include "frame/HostDatabases.h"
 #include "tests/console/ConsoleFixture.h"

@@ -1,6 +1,6 @@
 #include "frame/Formats.h"
 #include "frame/TabX.h"
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 #include "frame/ui/CorvelaneForm.h"
 #include "frame/DataModule.h"
 #include "platform/db/Statement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"

@@ -1,6 +1,6 @@
 #include "intake/AcquisitionWriter.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/ReplicaTransferMarking.h"

@@ -1,6 +1,6 @@
 #include "tests/intake/AcquisitionFixture.h"
 
-#include "export/ScriptShipmentFileConverter.h"
+#include "app/ScriptShipmentFileConverter.h"
 #include "intake/FileAnalysis.h"
 
 #include <QDir>

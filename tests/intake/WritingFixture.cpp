@@ -1,6 +1,6 @@
 #include "tests/intake/WritingFixture.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionState.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/console/AcquisitionRunner.h"
+#include "console/AcquisitionRunner.h"
 
 #include <memory>
 

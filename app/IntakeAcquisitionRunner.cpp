@@ -1,6 +1,6 @@
-#include "intake/IntakeAcquisitionRunner.h"
+#include "app/IntakeAcquisitionRunner.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "intake/HandPickedAcquisition.h"
 #include "intake/InteractionPreLoadPresenter.h"
 #include "intake/ProvinceRegularisation.h"

@@ -1,7 +1,7 @@
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 
-#include "frame/console/AcquisitionRunner.h"
-#include "frame/console/ExternalEditor.h"
+#include "console/AcquisitionRunner.h"
+#include "console/ExternalEditor.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"

@@ -1,12 +1,13 @@
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 
+#include "app/CorvelaneWiring.h"
+#include "console/ui/ImportFileForm.h"
 #include "export/ui/ElabConversioneForm.h"
 #include "export/ui/ExportOrbitransitForm.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
-#include "frame/console/ImportFileForm.h"
 #include "frame/ui/QtInteraction.h"
 #include "settings/ui/ImpoForm.h"
 
@@ -17,7 +18,7 @@ namespace {
 CorvelaneForm* createForm(Screen screen, TDataModuleCorvelane& dataModule) {
     switch (screen) {
     case Screen::ImportFile:
-        return new TImportFileForm(dataModule);
+        return new TImportFileForm(dataModule, CorvelaneWiring());
     case Screen::Impo:
         return new TImpoForm(dataModule);
     case Screen::ExportOrbitransit:
@@ -35,7 +36,8 @@ QWidget* openScreen(Screen screen, qint32 userNumber, qint32 openingId) {
 
     Opening opening;
     opening.contextInteraction = std::make_unique<QtInteraction>();
-    opening.context = createHostContext(*opening.contextInteraction, userNumber, screen == Screen::ImportFile);
+    opening.context =
+        createHostContext(*opening.contextInteraction, userNumber, screen == Screen::ImportFile);
     opening.dataModule = std::make_unique<TDataModuleCorvelane>(*opening.context);
     CorvelaneForm* form = createForm(screen, *opening.dataModule);
     form->adopt(std::move(opening));

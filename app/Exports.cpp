@@ -1,7 +1,7 @@
 // The four functions the host application calls. Each opens one screen for a user and an
 // opening identifier and returns 0 at once; the screen lives on in the host's event loop.
 
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 
 #include <cstdint>
 
