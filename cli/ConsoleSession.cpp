@@ -6,7 +6,6 @@
 #include "frame/DataModule.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
-#include "intake/PreLoadPresenter.h"
 
 namespace corvelane {
 

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExitStatus.h"
 #include "console/ImportConsole.h"
 #include "frame/Formats.h"
 #include "host/demo/DemoInstallation.h"
@@ -24,9 +25,9 @@ using namespace corvelane;
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kError = 2;
+constexpr int kDone = kExitDone;
+constexpr int kRefused = kExitRefused;
+constexpr int kError = kExitError;
 
 const char* kUsage =
     "Usage: corvelane [--home DIR] [--user N] COMMAND [options]\n"
@@ -194,10 +195,7 @@ int acquire(const Arguments& args) {
     // The file is picked as the user picks it with "File", then "Acquisisci".
     ui.setFileToChoose(QFileInfo(positional[0]).absoluteFilePath());
     console.chooseFile();
-    console.acquire();
-    if (ui.shown(QStringLiteral("Acquisizione completata")))
-        return kDone;
-    return ui.errorShown() ? kError : kRefused;
+    return exitStatus(console.acquire().outcome);
 }
 
 int regulariseProvinces(const Arguments& args) {
@@ -224,7 +222,8 @@ int printJob(const Arguments& args) {
         return kError;
     }
     if (!outcome.output.isEmpty())
-        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)), outcome.labels);
+        std::printf("%s: %d etichette\n", qPrintable(QDir::toNativeSeparators(outcome.output)),
+                    outcome.labels);
     return kDone;
 }
 
@@ -265,16 +264,23 @@ int main(int argc, char* argv[]) {
     qputenv("CORVELANE_HOME", home.toUtf8());
     Formats::applyModuleFormats();
 
-    if (args.command == QLatin1String("init-demo"))
-        return initDemo(home);
-    if (args.command == QLatin1String("acquire"))
-        return needsUser(args) ? acquire(args) : kError;
-    if (args.command == QLatin1String("cancel"))
-        return needsUser(args) ? cancel(args) : kError;
-    if (args.command == QLatin1String("regularise-provinces"))
-        return needsUser(args) ? regulariseProvinces(args) : kError;
-    if (args.command == QLatin1String("print-job"))
-        return printJob(args);
+    // Whatever a command did not handle itself (a setting that cannot be read, for one) ends
+    // it with its message and status 2.
+    try {
+        if (args.command == QLatin1String("init-demo"))
+            return initDemo(home);
+        if (args.command == QLatin1String("acquire"))
+            return needsUser(args) ? acquire(args) : kError;
+        if (args.command == QLatin1String("cancel"))
+            return needsUser(args) ? cancel(args) : kError;
+        if (args.command == QLatin1String("regularise-provinces"))
+            return needsUser(args) ? regulariseProvinces(args) : kError;
+        if (args.command == QLatin1String("print-job"))
+            return printJob(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(QString::fromUtf8(e.what()))));
+        return kError;
+    }
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "intake/PreLoadPresenter.h"
+
 #include <memory>
 
 namespace corvelane {
 
 class AcquisitionRunner;
 class Interaction;
-class PreLoadPresenter;
 
 // What the import console reaches beyond its own logic, built by the application layer: the
 // console screen and the command line ask it for the acquisitions behind "Acquisisci", each

@@ -26,15 +26,17 @@ TTabXForm::TTabXForm(Interaction& ui, const QString& installationFolder)
     }
     try {
         fb::Transaction check(m_userDatabase);
-        fb::Statement exists(check, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
+        fb::Statement exists(check,
+                             "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABSCRIPT'");
         if (exists.scalarInt() == 0) {
-            m_userDatabase.executeImmediate(check, "CREATE TABLE TABSCRIPT ("
-                                                   "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
-                                                   "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
-                                                   "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
-                                                   "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
-                                                   "STATUS SMALLINT, "
-                                                   "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
+            m_userDatabase.executeImmediate(check,
+                                            "CREATE TABLE TABSCRIPT ("
+                                            "PROGETTO VARCHAR(15) NOT NULL, SCRIPTFORM VARCHAR(15) NOT NULL, "
+                                            "CONTESTO SMALLINT NOT NULL, UTENTE VARCHAR(15) NOT NULL, "
+                                            "DESCRIZIONESITUAZIONE BLOB, SCRIPT BLOB, "
+                                            "MODIFICATODAUTENTE SMALLINT, DATAULTIMAMODIFICA DATE, "
+                                            "STATUS SMALLINT, "
+                                            "PRIMARY KEY (PROGETTO, SCRIPTFORM, CONTESTO, UTENTE))");
             check.commit();
         }
     } catch (const fb::Error&) {
@@ -156,11 +158,21 @@ void TTabXForm::ConnettiDatabase1(const QString& rowName) {
     const auto [folder, file] = ArchiveConnector::splitPath(path);
     if (!m_connector.connect(m_archive, folder, file))
         m_ui.error(QStringLiteral("Errore apertura archivio"));
+    m_archiveOpened = m_archiveOpened || m_archive.isConnected();
 }
 
+ParameterReadError::ParameterReadError(const QString& key, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("Impossibile leggere il parametro \"%1\":\r%2").arg(key, reason).toStdString()),
+      m_key(key) {}
+
 QString TTabXForm::readParameter(const char* column, const QString& key, bool perUser) {
-    if (!m_archive.isConnected())
+    if (!m_archive.isConnected()) {
+        // A setting that cannot be read must not pass for one that is not set.
+        if (m_archiveOpened)
+            throw ParameterReadError(key, QStringLiteral("Archivio non collegato"));
         return {};
+    }
     try {
         // Rows are read in a fixed order so that "the first row" is always the same one.
         QString sql = QStringLiteral("SELECT %1 FROM TABX WHERE NOME = :NOME").arg(QLatin1String(column));
@@ -169,16 +181,16 @@ QString TTabXForm::readParameter(const char* column, const QString& key, bool pe
         sql += QStringLiteral(" ORDER BY UTENTE NULLS FIRST, CODICE");
         // A read-committed read of its own: whatever another screen or opening has stored
         // is seen at once, however long the shared transaction has been running.
-        fb::Transaction transaction(m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted,
-                                                                      false, true});
+        fb::Transaction transaction(
+            m_archive, fb::TransactionOptions{fb::TransactionOptions::Isolation::ReadCommitted, false, true});
         fb::Statement query(transaction, sql.toStdString());
         query.set("NOME", key);
         if (perUser)
             query.set("UTENTE", m_userNumber);
         query.execute();
         return query.fetch() ? query.text(0) : QString();
-    } catch (const fb::Error&) {
-        return {};
+    } catch (const fb::Error& e) {
+        throw ParameterReadError(key, e.text());
     }
 }
 
@@ -192,9 +204,9 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
         // snapshot would not see.
         fb::Transaction transaction(m_archive);
         const QString userCondition = perUser ? QStringLiteral(" AND UTENTE = :UTENTE") : QString();
-        fb::Statement existing(transaction,
-                               (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition)
-                                   .toStdString());
+        fb::Statement existing(
+            transaction,
+            (QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME = :NOME") + userCondition).toStdString());
         existing.set("NOME", key);
         if (perUser)
             existing.set("UTENTE", m_userNumber);
@@ -206,11 +218,10 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
 
         if (!found) {
             const QString code = nextGeneratorValue(m_archive, QStringLiteral("CODICETABXCOUNTER"));
-            fb::Statement insert(transaction,
-                                 QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
-                                                "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
-                                     .arg(QLatin1String(column))
-                                     .toStdString());
+            fb::Statement insert(transaction, QStringLiteral("INSERT INTO TABX (CODICE, NOME, %1, UTENTE) "
+                                                             "VALUES (:CODICE, :NOME, :VALORE, :UTENTE)")
+                                                  .arg(QLatin1String(column))
+                                                  .toStdString());
             insert.set("CODICE", code.toLongLong()).set("NOME", key).set("VALORE", stored);
             insert.set("UTENTE", perUser ? std::optional<std::int64_t>(m_userNumber) : std::nullopt);
             insert.execute();
@@ -232,8 +243,12 @@ bool TTabXForm::writeParameter(const char* column, const QString& key, const std
     }
 }
 
-QString TTabXForm::ValoreTabX(const QString& key, bool perUser) { return readParameter("TESTO", key, perUser); }
-QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) { return readParameter("MEMO", key, perUser); }
+QString TTabXForm::ValoreTabX(const QString& key, bool perUser) {
+    return readParameter("TESTO", key, perUser);
+}
+QString TTabXForm::ValoreMTabX(const QString& key, bool perUser) {
+    return readParameter("MEMO", key, perUser);
+}
 
 bool TTabXForm::SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser) {
     return writeParameter("TESTO", key, value, perUser);
@@ -256,8 +271,9 @@ bool TTabXForm::ScritturaHandleDiApertura(const QString& openingId, const QStrin
         return false;
     try {
         m_userTransaction.restart();
-        fb::Statement update(m_userTransaction,
-                             "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
+        fb::Statement update(
+            m_userTransaction,
+            "UPDATE TESSIVARFUNZ SET HANDLEFINESTRA = :HANDLE WHERE IDFINESTRA = :IDFINESTRA");
         update.set("HANDLE", handle).set("IDFINESTRA", openingId);
         update.execute();
         m_userTransaction.commitRetaining();
