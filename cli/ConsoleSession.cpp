@@ -1,12 +1,11 @@
 #include "cli/ConsoleSession.h"
 
-#include "export/ScriptShipmentFileConverter.h"
-#include "frame/console/ImportConsole.h"
+#include "app/CorvelaneWiring.h"
+#include "console/AcquisitionRunner.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
-#include "intake/AcquisitionWriter.h"
-#include "intake/IntakeAcquisitionRunner.h"
 
 namespace corvelane {
 
@@ -14,10 +13,7 @@ ConsoleSession::ConsoleSession(Interaction& ui, int userNumber)
     : m_context(createHostContext(ui, userNumber, true)),
       m_dataModule(std::make_unique<TDataModuleCorvelane>(*m_context)),
       m_console(std::make_unique<ImportConsole>(*m_dataModule, ui)) {
-    auto runner = std::make_unique<IntakeAcquisitionRunner>();
-    runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(&ui));
-    runner->setWritingStage(std::make_unique<AcquisitionWriter>());
-    m_console->setAcquisitionRunner(std::move(runner));
+    m_console->setAcquisitionRunner(CorvelaneWiring().acquisitionRunner(ui, nullptr));
     if (ready())
         m_console->start();
 }

@@ -2,12 +2,13 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
 #include "cli/SettingsCommand.h"
-#include "frame/console/ImportConsole.h"
-#include "frame/FileNumberQuery.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
+#include "frame/FileNumberQuery.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
@@ -34,9 +35,9 @@ using namespace corvelane;
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kError = 2;
+constexpr int kDone = kExitDone;
+constexpr int kRefused = kExitRefused;
+constexpr int kError = kExitError;
 
 const char* kUsage =
     "Usage: corvelane [--home DIR] [--user N] COMMAND [options]\n"
@@ -243,10 +244,7 @@ int acquire(const Arguments& args) {
     // The file is picked as the user picks it with "File", then "Acquisisci".
     ui.setFileToChoose(QFileInfo(positional[0]).absoluteFilePath());
     console.chooseFile();
-    console.acquire();
-    if (ui.shown(QStringLiteral("Acquisizione completata")))
-        return kDone;
-    return ui.errorShown() ? kError : kRefused;
+    return exitStatus(console.acquire().outcome);
 }
 
 int regulariseProvinces(const Arguments& args) {
@@ -444,28 +442,35 @@ int main(int argc, char* argv[]) {
     qputenv("CORVELANE_HOME", home.toUtf8());
     Formats::applyModuleFormats();
 
-    if (args.command == QLatin1String("init-demo"))
-        return initDemo(home);
-    if (args.command == QLatin1String("acquire"))
-        return needsUser(args) ? acquire(args) : kError;
-    if (args.command == QLatin1String("cancel"))
-        return needsUser(args) ? cancel(args) : kError;
-    if (args.command == QLatin1String("regularise-provinces"))
-        return needsUser(args) ? regulariseProvinces(args) : kError;
-    if (args.command == QLatin1String("files"))
-        return needsUser(args) ? files(args) : kError;
-    if (args.command == QLatin1String("settings"))
-        return needsUser(args) ? settings(args) : kError;
-    if (args.command == QLatin1String("orbitransit-export"))
-        return needsUser(args) ? orbitransitExport(args) : kError;
-    if (args.command == QLatin1String("depot-import"))
-        return needsUser(args) ? depotImport(args) : kError;
-    if (args.command == QLatin1String("depot-transfer"))
-        return needsUser(args) ? depotTransfer(args) : kError;
-    if (args.command == QLatin1String("print-job"))
-        return printJob(args);
-    if (args.command == QLatin1String("export"))
-        return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+    // Whatever a command did not handle itself (a setting that cannot be read, for one) ends
+    // it with its message and status 2.
+    try {
+        if (args.command == QLatin1String("init-demo"))
+            return initDemo(home);
+        if (args.command == QLatin1String("acquire"))
+            return needsUser(args) ? acquire(args) : kError;
+        if (args.command == QLatin1String("cancel"))
+            return needsUser(args) ? cancel(args) : kError;
+        if (args.command == QLatin1String("regularise-provinces"))
+            return needsUser(args) ? regulariseProvinces(args) : kError;
+        if (args.command == QLatin1String("files"))
+            return needsUser(args) ? files(args) : kError;
+        if (args.command == QLatin1String("settings"))
+            return needsUser(args) ? settings(args) : kError;
+        if (args.command == QLatin1String("orbitransit-export"))
+            return needsUser(args) ? orbitransitExport(args) : kError;
+        if (args.command == QLatin1String("depot-import"))
+            return needsUser(args) ? depotImport(args) : kError;
+        if (args.command == QLatin1String("depot-transfer"))
+            return needsUser(args) ? depotTransfer(args) : kError;
+        if (args.command == QLatin1String("print-job"))
+            return printJob(args);
+        if (args.command == QLatin1String("export"))
+            return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(QString::fromUtf8(e.what()))));
+        return kError;
+    }
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

@@ -158,11 +158,21 @@ void TTabXForm::ConnettiDatabase1(const QString& rowName) {
     const auto [folder, file] = ArchiveConnector::splitPath(path);
     if (!m_connector.connect(m_archive, folder, file))
         m_ui.error(QStringLiteral("Errore apertura archivio"));
+    m_archiveOpened = m_archiveOpened || m_archive.isConnected();
 }
 
+ParameterReadError::ParameterReadError(const QString& key, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("Impossibile leggere il parametro \"%1\":\r%2").arg(key, reason).toStdString()),
+      m_key(key) {}
+
 QString TTabXForm::readParameter(const char* column, const QString& key, bool perUser) {
-    if (!m_archive.isConnected())
+    if (!m_archive.isConnected()) {
+        // A setting that cannot be read must not pass for one that is not set.
+        if (m_archiveOpened)
+            throw ParameterReadError(key, QStringLiteral("Archivio non collegato"));
         return {};
+    }
     try {
         // Rows are read in a fixed order so that "the first row" is always the same one.
         QString sql = QStringLiteral("SELECT %1 FROM TABX WHERE NOME = :NOME").arg(QLatin1String(column));
@@ -179,8 +189,8 @@ QString TTabXForm::readParameter(const char* column, const QString& key, bool pe
             query.set("UTENTE", m_userNumber);
         query.execute();
         return query.fetch() ? query.text(0) : QString();
-    } catch (const fb::Error&) {
-        return {};
+    } catch (const fb::Error& e) {
+        throw ParameterReadError(key, e.text());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace corvelane {
@@ -21,6 +22,17 @@ struct ParameterWrite {
     QString key;
     std::optional<QString> value;
     bool memo = false;
+};
+
+// A parameter that could not be read: the main archive failed or was closed under the
+// reader. Its text names the key and the reason, ready for the user.
+class ParameterReadError : public std::runtime_error {
+public:
+    ParameterReadError(const QString& key, const QString& reason);
+    const QString& key() const { return m_key; }
+
+private:
+    QString m_key;
 };
 
 // One named value of the host context (a row of MemTabX).
@@ -70,9 +82,12 @@ public:
     void ConnettiDatabase1(const QString& rowName);
 
     // The parameter store. A global key has UTENTE null; a per-user key UTENTE = the user.
-    // Reads go to the database every time and see every committed value. Writes store "´"
-    // in place of every apostrophe, are committed at once in a transaction of their own
-    // (the shared transaction is left alone), and return false instead of raising.
+    // Reads go to the database every time and see every committed value; a key that is not
+    // stored reads empty, and so does every key of a context whose archive never opened (its
+    // error was shown then). A read that the database refuses, or one on an archive closed
+    // since it opened, raises ParameterReadError. Writes store "´" in place of every
+    // apostrophe, are committed at once in a transaction of their own (the shared
+    // transaction is left alone), and return false instead of raising.
     QString ValoreTabX(const QString& key, bool perUser);
     bool SettaValoreTabX(const QString& key, const std::optional<QString>& value, bool perUser);
     QString ValoreMTabX(const QString& key, bool perUser);
@@ -107,6 +122,7 @@ private:
     fb::Attachment m_userDatabase;
     fb::Transaction m_userTransaction;
     fb::Attachment m_archive;
+    bool m_archiveOpened = false; // the main archive was connected at some point
     fb::Transaction m_archiveTransaction;
     std::vector<ContextRow> m_rows;
     qint64 m_nextRowCode = 1;

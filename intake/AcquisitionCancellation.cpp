@@ -146,9 +146,17 @@ bool AcquisitionCancellation::confirm(const QStringList& sharingFiles) {
 
 AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::Transaction& transaction,
                                                                  const QString& fileNumber) {
-    const QString depositor = m_context.ValoreTabX(QStringLiteral("DepositanteDepotrix"), false).trimmed();
-    const bool contacts =
-        m_context.ValoreTabX(QStringLiteral("GenContattImportCorveLane"), false) == QLatin1String("1");
+    QString depositor;
+    bool contacts = false;
+    try {
+        depositor = m_context.ValoreTabX(QStringLiteral("DepositanteDepotrix"), false).trimmed();
+        contacts =
+            m_context.ValoreTabX(QStringLiteral("GenContattImportCorveLane"), false) == QLatin1String("1");
+    } catch (const ParameterReadError& e) {
+        rollbackQuietly(transaction);
+        m_ui.error(kFailure + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        return Outcome::Failed;
+    }
 
     // The shipment numbers first: the pallets are registered under them, and they are gone
     // once the file is deleted.

@@ -1,6 +1,5 @@
 #include "intake/AcquisitionWriter.h"
 
-#include "frame/console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
@@ -38,7 +37,7 @@ void AcquisitionWriter::setSenderCoding(std::unique_ptr<SenderCoding> coding) {
     m_senders = std::move(coding);
 }
 
-bool AcquisitionWriter::write(AcquisitionState& state) {
+WritingOutcome AcquisitionWriter::write(AcquisitionState& state) {
     Interaction& ui = *state.ui;
     TTabXForm& tabx = state.dataModule->context();
     m_summary = {};
@@ -75,9 +74,6 @@ bool AcquisitionWriter::write(AcquisitionState& state) {
             }
         }
     }
-    if (state.console && !fileNumber.isEmpty())
-        state.console->setLastFileNumber(fileNumber);
-
     if (!failure.isEmpty()) {
         // The identifiers handed out for the file were never used.
         if (state.dispenser && state.session != 0) {
@@ -86,7 +82,7 @@ bool AcquisitionWriter::write(AcquisitionState& state) {
         }
         cleanUp(state);
         ui.error(failure);
-        return false;
+        return {false, fileNumber, m_summary};
     }
 
     // The file is committed: what follows reports its failures and undoes nothing.
@@ -107,7 +103,7 @@ bool AcquisitionWriter::write(AcquisitionState& state) {
     cleanUp(state);
     ui.message(m_summary.hasFailures() ? MessageKind::Warning : MessageKind::Information,
                QStringLiteral("Acquisizione completata"));
-    return true;
+    return {true, fileNumber, m_summary};
 }
 
 void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& fileNumber) {
@@ -182,16 +178,11 @@ void AcquisitionWriter::registerPallets(AcquisitionState& state, const QString& 
     registerFilePallets(*state.ui, settings, fileNumber);
 }
 
-// The temporary files go, and "Salta prima riga" is back as the user left it.
+// The temporary files go before the end message, and the progress bar with them.
 void AcquisitionWriter::cleanUp(AcquisitionState& state) {
-    if (state.console) {
-        state.console->deleteTemporaryFiles(state.temporaryFiles);
-        state.console->setOption(ImportConsole::Option::SaltaPrimaRiga, state.skipFirstLineAtStart);
-    } else {
-        for (const QString& name : state.temporaryFiles)
-            if (!name.isEmpty())
-                QFile::remove(name);
-    }
+    for (const QString& name : state.temporaryFiles)
+        if (!name.isEmpty())
+            QFile::remove(name);
     state.ui->progress(-1);
 }
 

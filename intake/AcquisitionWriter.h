@@ -15,7 +15,7 @@ class SenderCoding;
 // file?": the file's shipments, cartons, clients, contacts, snapshots and orders go into the
 // main archive in the analysis' transaction, committed once; then the Replica rows are
 // marked, new senders coded and the client's pallets registered (each reported, none
-// undoing the acquisition); then the clean-up and "Acquisizione completata".
+// undoing the acquisition); then "Acquisizione completata".
 //
 // When an error escapes the per-shipment handling nothing of the file is kept: the
 // transaction is rolled back, the pre-load session is marked 'ERRORE' and the error shown.
@@ -31,7 +31,7 @@ public:
     // Called before each line is written, outside the handling of the line's own failures.
     void setBeforeLine(std::function<void(qint64 row)> beforeLine) { m_beforeLine = std::move(beforeLine); }
 
-    bool write(AcquisitionState& state) override;
+    WritingOutcome write(AcquisitionState& state) override;
 
     // The totals of the last write.
     const AcquisitionSummary& summary() const { return m_summary; }

@@ -1,6 +1,5 @@
 #include "intake/FileAnalysis.h"
 
-#include "frame/console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
@@ -290,8 +289,6 @@ bool FileAnalysis::checkFileNumber() {
                  .arg(s.fileNumber, fileNumber));
     }
     m_state.fileNumber = fileNumber;
-    if (m_state.console)
-        m_state.console->setLastFileNumber(fileNumber);
 
     if (s.severalFileNumbers) {
         memo(QStringLiteral("Il file contiene più di un File Number [01]"));

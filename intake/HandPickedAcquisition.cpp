@@ -1,11 +1,11 @@
 #include "intake/HandPickedAcquisition.h"
 
-#include "frame/console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/HostDatabases.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
 #include "intake/FileAnalysis.h"
+#include "intake/InteractionPreLoadPresenter.h"
 #include "intake/PostcodeTable.h"
 #include "intake/PreLoadPresenter.h"
 #include "intake/SenderRegistry.h"
@@ -13,6 +13,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Transaction.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -23,117 +24,132 @@ namespace {
 
 constexpr int kLongestFileName = 50;
 
+// Runs the clean-up when the run leaves its scope, however it leaves.
+template <typename CleanUp> class ScopeExit {
+public:
+    explicit ScopeExit(CleanUp cleanUp) : m_cleanUp(std::move(cleanUp)) {}
+    ~ScopeExit() { m_cleanUp(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    CleanUp m_cleanUp;
+};
+
 } // namespace
 
-HandPickedAcquisition::HandPickedAcquisition(ImportConsole& console, PreLoadPresenter& presenter,
+HandPickedAcquisition::HandPickedAcquisition(const AcquisitionRequest& request, PreLoadPresenter* presenter,
                                              ShipmentFileConverter* converter, SenderRegistry* senders,
                                              WritingStage* writing)
-    : m_console(console), m_presenter(presenter), m_converter(converter), m_senders(senders),
+    : m_request(request), m_ui(*request.ui),
+      m_plainPresenter(presenter ? nullptr : std::make_unique<InteractionPreLoadPresenter>(m_ui)),
+      m_presenter(presenter ? *presenter : *m_plainPresenter), m_converter(converter), m_senders(senders),
       m_writing(writing) {
-    m_state.dataModule = &console.dataModule();
-    m_state.ui = &console.interaction();
-    m_state.console = &console;
-    m_state.dispenser = &console.DatabaseDispenser();
-    m_state.chosenFile = console.fileName();
-    m_state.skipFirstLineAtStart = console.option(ImportConsole::Option::SaltaPrimaRiga);
-    m_state.addressErrorsNonBlocking = console.option(ImportConsole::Option::ErroriIndirizzoNonBloccanti);
-    m_state.generateContacts = console.generateContacts();
-    m_state.cashCollectionType = console.cashCollectionType();
-    m_state.codCollectionType = console.codCollectionType();
-    m_state.workType = console.workType();
+    m_state.dataModule = request.dataModule;
+    m_state.ui = &m_ui;
+    m_state.dispenser = request.dispenser;
+    m_state.chosenFile = request.file;
+    m_state.addressErrorsNonBlocking = request.addressErrorsNonBlocking;
+    m_state.generateContacts = request.generateContacts;
+    m_state.cashCollectionType = request.cashCollectionType;
+    m_state.codCollectionType = request.codCollectionType;
+    m_state.workType = request.workType;
 }
 
 HandPickedAcquisition::~HandPickedAcquisition() = default;
 
 QString HandPickedAcquisition::global(const QString& key) const {
-    return m_console.context().ValoreTabX(key, false);
+    return m_request.dataModule->context().ValoreTabX(key, false);
 }
 
-HandPickedAcquisition::Outcome HandPickedAcquisition::run() {
-    Interaction& ui = *m_state.ui;
+AcquisitionResult HandPickedAcquisition::run() {
+    m_result = {};
+    Stop stop = Stop::Refused;
     // The file checks come before anything that would need cleaning up.
     if (m_state.chosenFile.trimmed().isEmpty()) {
-        ui.warning(QStringLiteral("Selezionare un file"));
-        return Outcome::Stopped;
+        m_ui.warning(QStringLiteral("Selezionare un file"));
+    } else if (!QFileInfo::exists(m_state.chosenFile)) {
+        m_ui.warning(QStringLiteral("Il file impostato non esiste"));
+    } else if (QFileInfo(m_state.chosenFile).fileName().size() <= kLongestFileName ||
+               m_ui.ask(
+                   QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la "
+                                  "creazione dei contatti il nome verrà troncato.\rContinuare lo stesso?"),
+                   MessageKind::Warning)) {
+        // From here on one clean-up runs on every way out, errors included.
+        const ScopeExit cleanUp([this, &stop] { this->cleanUp(stop == Stop::Acquired); });
+        try {
+            stop = walk();
+        } catch (const fb::Error& e) {
+            m_ui.error(e.text());
+        } catch (const std::exception& e) {
+            m_ui.error(QString::fromUtf8(e.what()));
+        }
     }
-    if (!QFileInfo::exists(m_state.chosenFile)) {
-        ui.warning(QStringLiteral("Il file impostato non esiste"));
-        return Outcome::Stopped;
+    switch (stop) {
+    case Stop::Acquired:
+        m_result.outcome = AcquisitionResult::Outcome::Acquired;
+        break;
+    case Stop::Declined:
+        m_result.outcome = AcquisitionResult::Outcome::Declined;
+        break;
+    case Stop::Refused:
+        m_result.outcome =
+            m_ui.errorShown() ? AcquisitionResult::Outcome::Failed : AcquisitionResult::Outcome::Refused;
+        break;
     }
-    if (QFileInfo(m_state.chosenFile).fileName().size() > kLongestFileName &&
-        !ui.ask(
-            QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la creazione dei "
-                           "contatti il nome verrà troncato.\rContinuare lo stesso?"),
-            MessageKind::Warning))
-        return Outcome::Stopped;
+    m_result.fileNumber = m_state.fileNumber;
+    m_result.messages = m_ui.shown();
+    return m_result;
+}
 
-    try {
-        if (!prepare()) {
-            cleanUp();
-            return Outcome::Refused;
-        }
-        m_transaction = std::make_unique<fb::Transaction>(m_console.context().IBDatabase1(),
-                                                          fb::TransactionOptions::concurrencyNoWait());
-        m_transaction->start();
-        m_state.transaction = m_transaction.get();
-        if (!FileAnalysis(m_state, m_senders).run()) {
-            ui.warning(QStringLiteral("Acquisizione non consentita"));
-            cleanUp();
-            return Outcome::Refused;
-        }
-        ui.memo(QStringLiteral("Analisi file terminata"));
-        const QString question =
-            m_state.barcodeMissing
-                ? QStringLiteral(
-                      "Attenzione\rSono stati rilevati dei dati mancanti:\r\r- Barcode [09]\r\rConfermare "
-                      "comunque l'acquisizione?")
-                : QStringLiteral("Acquisire il file?");
-        if (!ui.ask(question, MessageKind::Question)) {
-            cleanUp();
-            return Outcome::Declined;
-        }
-        if (!m_writing) {
-            ui.memo(QStringLiteral(
-                "Scrittura delle spedizioni non disponibile in questa installazione: il file non è "
-                "stato acquisito"));
-            cleanUp();
-            return Outcome::NotWritten;
-        }
-        const bool written = m_writing->write(m_state);
-        // The writing stage cleans up after itself; what is left of it here costs nothing.
-        if (!written) {
-            cleanUp();
-            return Outcome::NotWritten;
-        }
-        m_console.deleteTemporaryFiles(m_state.temporaryFiles);
-        m_preparation.reset();
-        m_console.setOption(ImportConsole::Option::SaltaPrimaRiga, m_state.skipFirstLineAtStart);
-        return Outcome::Handed;
-    } catch (const fb::Error& e) {
-        ui.error(e.text());
-    } catch (const std::exception& e) {
-        ui.error(QString::fromUtf8(e.what()));
+HandPickedAcquisition::Stop HandPickedAcquisition::walk() {
+    if (!prepare())
+        return Stop::Refused;
+    m_transaction = std::make_unique<fb::Transaction>(m_request.dataModule->context().IBDatabase1(),
+                                                      fb::TransactionOptions::concurrencyNoWait());
+    m_transaction->start();
+    m_state.transaction = m_transaction.get();
+    if (!FileAnalysis(m_state, m_senders).run()) {
+        m_ui.warning(QStringLiteral("Acquisizione non consentita"));
+        return Stop::Refused;
     }
-    cleanUp();
-    return Outcome::Refused;
+    m_ui.memo(QStringLiteral("Analisi file terminata"));
+    const QString question =
+        m_state.barcodeMissing
+            ? QStringLiteral(
+                  "Attenzione\rSono stati rilevati dei dati mancanti:\r\r- Barcode [09]\r\rConfermare "
+                  "comunque l'acquisizione?")
+            : QStringLiteral("Acquisire il file?");
+    if (!m_ui.ask(question, MessageKind::Question))
+        return Stop::Declined;
+    if (!m_writing) {
+        m_ui.memo(
+            QStringLiteral("Scrittura delle spedizioni non disponibile in questa installazione: il file "
+                           "non è stato acquisito"));
+        return Stop::Refused;
+    }
+    const WritingOutcome written = m_writing->write(m_state);
+    m_result.summary = written.summary;
+    if (!written)
+        return Stop::Refused;
+    m_result.fileNumbersWritten << written.fileNumber;
+    return Stop::Acquired;
 }
 
 bool HandPickedAcquisition::prepare() {
-    Interaction& ui = *m_state.ui;
+    Interaction& ui = m_ui;
 
     // Spreadsheets become text, a configured conversion script rewrites the file.
     m_preparation = std::make_unique<ShipmentInputPreparation>(ui, m_converter);
-    const bool excel = m_console.fileType() == ImportConsole::FileType::Excel;
-    const auto prepared = m_preparation->prepare({m_state.chosenFile, excel,
+    const auto prepared = m_preparation->prepare({m_state.chosenFile, m_request.excel,
                                                   global(QStringLiteral("CorvelaneConfConvCSV")).trimmed(),
-                                                  m_console.option(ImportConsole::Option::SaltaPrimaRiga)});
+                                                  m_request.skipFirstLine});
     if (!prepared)
         return false;
     m_state.temporaryFiles = m_preparation->temporaryFiles();
-    if (excel)
-        m_console.setFileName(prepared->chosenFile);
-    // A converted file has no heading line.
-    m_console.setOption(ImportConsole::Option::SaltaPrimaRiga, prepared->skipFirstLine);
+    // The console shows the text a workbook became.
+    if (m_request.excel)
+        m_result.shownFile = prepared->chosenFile;
 
     if (!readDepositor() || !prepareSenders())
         return false;
@@ -150,7 +166,7 @@ bool HandPickedAcquisition::prepare() {
         return false;
     }
     const PreLoadPresenter::Result preLoad =
-        m_presenter.present(m_console.dataModule(), *m_state.dispenser, input);
+        m_presenter.present(*m_request.dataModule, *m_state.dispenser, input);
     // A session whose numbers were handed out is remembered even when the user declines, so
     // that the clean-up marks them.
     m_state.session = preLoad.outcome == PreLoadPresenter::Result::Outcome::Failed ? 0 : preLoad.session;
@@ -158,8 +174,7 @@ bool HandPickedAcquisition::prepare() {
         return false;
     m_state.integratedFile = preLoad.integratedFile;
     m_state.skipFirstLine = false; // the integrated file has no heading line
-    m_console.setFileName(preLoad.integratedFile);
-    m_console.setOption(ImportConsole::Option::SaltaPrimaRiga, false);
+    m_result.shownFile = preLoad.integratedFile;
 
     if (!readContactSettings())
         return false;
@@ -177,7 +192,7 @@ bool HandPickedAcquisition::readDepositor() {
         ui.warning(QStringLiteral("Manca l'impostazione del depositante Depotrix"));
         return false;
     }
-    HostDatabases databases(m_console.context());
+    HostDatabases databases(m_request.dataModule->context());
     const QString warehousePath = databases.warehousePath();
     // Left to itself the archive connector would open, or create, a database of the default
     // name wherever the process runs: an unset warehouse database stops here.
@@ -252,19 +267,29 @@ bool HandPickedAcquisition::readContactSettings() {
     return true;
 }
 
-void HandPickedAcquisition::cleanUp() {
-    if (m_transaction && m_transaction->isActive()) {
-        try {
+// What every run leaves behind once the preparation began: an acquired file keeps its
+// transaction's work and its identifiers; any other stop rolls back the analysis'
+// transaction and marks the pre-load session's identifiers 'ERRORE'. The temporary files
+// go in both cases.
+void HandPickedAcquisition::cleanUp(bool acquired) noexcept {
+    try {
+        if (!acquired && m_transaction && m_transaction->isActive())
             m_transaction->rollback();
-        } catch (const std::exception&) {
-            // The transaction goes with its connection; nothing was written in it.
-        }
+    } catch (const std::exception&) {
+        // The transaction goes with its connection; nothing was written in it.
     }
     m_state.transaction = nullptr;
-    m_console.deleteTemporaryFiles(m_state.temporaryFiles);
+    for (const QString& name : m_state.temporaryFiles)
+        if (!name.isEmpty())
+            QFile::remove(name);
     m_preparation.reset(); // the private folder of the conversions goes with it
-    PreLoadCorveLane::markSessionError(*m_state.dispenser, m_state.session, *m_state.ui);
-    m_console.setOption(ImportConsole::Option::SaltaPrimaRiga, m_state.skipFirstLineAtStart);
+    if (!acquired && m_state.dispenser) {
+        try {
+            PreLoadCorveLane::markSessionError(*m_state.dispenser, m_state.session, m_ui);
+        } catch (const std::exception&) {
+            // Reported by the marking itself; the stop it follows is already shown.
+        }
+    }
 }
 
 } // namespace corvelane

@@ -20,7 +20,7 @@
 //       integrated file (a breakdown of the acquisition's time)
 
 #include "bench/shipfile/ShipmentFileGenerator.h"
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
@@ -359,7 +359,6 @@ int writing(const QString& file, const QString& home) {
     AcquisitionState state;
     state.dataModule = &dataModule;
     state.ui = &ui;
-    state.console = &console;
     state.dispenser = &console.DatabaseDispenser();
     state.warehouse = &warehouse;
     state.chosenFile = state.integratedFile = file;
@@ -369,7 +368,7 @@ int writing(const QString& file, const QString& home) {
     state.postcodes = &postcodes;
     AcquisitionWriter writer;
     const auto start = std::chrono::steady_clock::now();
-    const bool written = writer.write(state);
+    const bool written = writer.write(state).written;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const QString& line : ui.lines.mid(0, 20))
         std::fprintf(stderr, "%s\n", qPrintable(line));

@@ -1,5 +1,6 @@
-#include "frame/console/ImportConsole.h"
-#include "frame/console/ImportFileForm.h"
+#include "app/CorvelaneWiring.h"
+#include "console/ImportConsole.h"
+#include "console/ui/ImportFileForm.h"
 #include "frame/DataModule.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
@@ -340,7 +341,7 @@ TEST(AcquireCommand, TheConsoleAndTheCommandLineWriteTheSameTables) {
         {
             auto context = installation.openContext(ui);
             TDataModuleCorvelane dataModule(*context);
-            TImportFileForm form(dataModule, ui);
+            TImportFileForm form(dataModule, CorvelaneWiring(), ui);
             form.console().setOption(ImportConsole::Option::SaltaPrimaRiga, true);
             ui.files.push_back(path);
             form.findChild<QPushButton*>(QStringLiteral("Import_Corvelane_ButtonFile"))->click();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CorvelaneWiring.h"
 #include "frame/DataModule.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"

@@ -1,5 +1,5 @@
-#include "frame/console/ImportConsole.h"
-#include "frame/console/AcquisitionRunner.h"
+#include "console/ImportConsole.h"
+#include "console/AcquisitionRunner.h"
 #include "frame/DbHelpers.h"
 #include "frame/HostDatabases.h"
 #include "tests/console/ConsoleFixture.h"
@@ -14,8 +14,14 @@ namespace {
 
 struct RecordingRunner : AcquisitionRunner {
     explicit RecordingRunner(QStringList& log) : m_log(log) {}
-    void runHandPicked(ImportConsole&) override { m_log << QStringLiteral("hand-picked"); }
-    void runReplicaGenerated(ImportConsole&) override { m_log << QStringLiteral("replica"); }
+    AcquisitionResult runHandPicked(const AcquisitionRequest&) override {
+        m_log << QStringLiteral("hand-picked");
+        return {};
+    }
+    AcquisitionResult runReplicaGenerated(const AcquisitionRequest&) override {
+        m_log << QStringLiteral("replica");
+        return {};
+    }
     void regulariseProvinces(ImportConsole&) override { m_log << QStringLiteral("provinces"); }
     QStringList& m_log;
 };
@@ -71,6 +77,55 @@ TEST(ImportConsole, AFileChosenByHandAlwaysTakesTheHandPickedAcquisition) {
         EXPECT_EQ(log, c.expected);
     }
     EXPECT_TRUE(f.ui.unexpected.isEmpty());
+}
+
+// The console hands its state over as a request, shows the file the result ended on and
+// remembers its File Number; a setting that cannot be read stops the acquisition as an error.
+TEST(ImportConsole, AnAcquisitionTakesTheConsolesStateAndReturnsItsResult) {
+    struct AnsweringRunner : AcquisitionRunner {
+        AcquisitionResult runHandPicked(const AcquisitionRequest& r) override {
+            request = r;
+            return result;
+        }
+        AcquisitionResult runReplicaGenerated(const AcquisitionRequest&) override { return {}; }
+        void regulariseProvinces(ImportConsole&) override {}
+        AcquisitionRequest request;
+        AcquisitionResult result;
+    };
+    test::ConsoleFixture f;
+    f.setGlobal(QStringLiteral("TipoLavCorveLane"), QStringLiteral("2"));
+    ImportConsole console(f.dataModule, f.ui);
+    auto owned = std::make_unique<AnsweringRunner>();
+    AnsweringRunner& runner = *owned;
+    console.setAcquisitionRunner(std::move(owned));
+    runner.result.outcome = AcquisitionResult::Outcome::Acquired;
+    runner.result.fileNumber = QStringLiteral("F-123456789012345678901");
+    runner.result.shownFile = f.installation.home() + QStringLiteral("import/0000001a.csv");
+    runner.result.fileNumbersWritten = QStringList{runner.result.fileNumber};
+    console.setOption(ImportConsole::Option::SaltaPrimaRiga, true);
+    console.setFileType(ImportConsole::FileType::Excel);
+    f.ui.files.push_back(f.installation.home() + QStringLiteral("import/a.xlsx"));
+    console.chooseFile();
+
+    const AcquisitionResult result = console.acquire();
+    EXPECT_EQ(result.outcome, AcquisitionResult::Outcome::Acquired);
+    EXPECT_EQ(result.fileNumbersWritten, QStringList{QStringLiteral("F-123456789012345678901")});
+    EXPECT_EQ(runner.request.file, f.installation.home() + QStringLiteral("import/a.xlsx"));
+    EXPECT_TRUE(runner.request.excel);
+    EXPECT_TRUE(runner.request.skipFirstLine);
+    EXPECT_EQ(runner.request.workType, 2);
+    EXPECT_EQ(runner.request.dataModule, &f.dataModule);
+    EXPECT_EQ(runner.request.ui, &f.ui);
+    EXPECT_EQ(console.fileName(), runner.result.shownFile);
+    EXPECT_EQ(console.lastFileNumber(), QStringLiteral("F-123456789012345678"));
+    EXPECT_TRUE(console.option(ImportConsole::Option::SaltaPrimaRiga));
+
+    f.context->IBDatabase1().disconnect();
+    f.ui.messages.clear();
+    EXPECT_EQ(console.acquire().outcome, AcquisitionResult::Outcome::Failed);
+    EXPECT_EQ(f.ui.messageTexts(),
+              QStringList{QStringLiteral(
+                  "Impossibile leggere il parametro \"TipoLavCorveLane\":\rArchivio non collegato")});
 }
 
 TEST(ImportConsole, ChoosingTheFile) {

@@ -1,5 +1,5 @@
 #include "export/ui/ExportCorveLaneForm.h"
-#include "frame/console/ImportFileForm.h"
+#include "console/ui/ImportFileForm.h"
 #include "tests/console/ConsoleFixture.h"
 
 #include <QApplication>

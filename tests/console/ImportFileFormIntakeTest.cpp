@@ -1,5 +1,5 @@
-#include "frame/console/ImportConsole.h"
-#include "frame/console/ImportFileForm.h"
+#include "console/ImportConsole.h"
+#include "console/ui/ImportFileForm.h"
 #include "intake/ShipmentFields.h"
 #include "tests/console/ConsoleFixture.h"
 
@@ -48,7 +48,7 @@ TEST(ImportFileForm, RegularisesProvincesAndCancelsTheTypedFile) {
             "END");
     execute(f.dispenserArchive(),
             "INSERT INTO PALLET_T (ID, DEPOSITANTE, SHIPMENTNUMBER) VALUES (1, 'DEMO', '7')");
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
 
     click(form, "Import_ButtonRegolarizzaProvincie");
     EXPECT_TRUE(f.ui.memoLines.contains(QStringLiteral("- Clienti normalizzati: 1")));
@@ -94,7 +94,7 @@ TEST(ImportFileForm, AcquisisciRunsAChosenFileToTheQuestion) {
         fields[30] = QStringLiteral("1");
         file.write("File Number;Shipment No\r\n" + fields.join(QLatin1Char(';')).toLatin1() + "\r\n");
     }
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     form.console().setOption(ImportConsole::Option::SaltaPrimaRiga, true);
     f.ui.files.push_back(path);
     click(form, "Import_Corvelane_ButtonFile");
@@ -124,7 +124,7 @@ TEST(ImportFileForm, AcquisisciRunsAChosenFileToTheQuestion) {
 // "?" of the Corvelane section: the field table on the Help page, and back.
 TEST(ImportFileForm, FileFormatOnTheHelpPage) {
     test::ConsoleFixture f;
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
     auto* help = form.findChild<QPlainTextEdit*>(QStringLiteral("Help_MemoHelp"));
     ASSERT_TRUE(pages && help);

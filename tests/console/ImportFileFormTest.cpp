@@ -1,5 +1,5 @@
-#include "frame/console/ImportFileForm.h"
-#include "frame/console/ImportConsole.h"
+#include "console/ui/ImportFileForm.h"
+#include "console/ImportConsole.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/FixedClock.h"
@@ -48,7 +48,7 @@ void click(QWidget& form, const QString& name) {
 
 TEST(ImportFileForm, OpensOnTheDemoWithoutWarningsWithEverySection) {
     test::ConsoleFixture f;
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     EXPECT_TRUE(f.ui.messages.empty()) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form.console().startUp(), ImportConsole::StartUp::Complete);
     EXPECT_TRUE(form.console().DatabaseDispenser().isConnected());
@@ -195,7 +195,7 @@ TEST(ImportFileForm, WithoutItsDispenserArchiveTheConsoleStillOpens) {
         c.arrange(f);
         const QStringList before = QDir::current().entryList(QDir::Files);
 
-        auto form = std::make_unique<TImportFileForm>(f.dataModule, f.ui);
+        auto form = std::make_unique<TImportFileForm>(f.dataModule, CorvelaneWiring(), f.ui);
         EXPECT_EQ(f.ui.messageTexts(), c.expected);
         EXPECT_NE(form->console().startUp(), ImportConsole::StartUp::Complete);
         EXPECT_FALSE(form->console().DatabaseDispenser().isConnected());
@@ -220,7 +220,7 @@ TEST(ImportFileForm, OptionsAndPositionPersistPerUser) {
     f.setGlobal(QStringLiteral("TipoIncassoCash"), QStringLiteral("CONTANTI"));
     f.setGlobal(QStringLiteral("TipoIncassoCod"), QStringLiteral("CONTRASSEGNO"));
     {
-        TImportFileForm form(f.dataModule, f.ui);
+        TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
         EXPECT_TRUE(child<QCheckBox>(form, kOptionBoxes[0])->isChecked());
         EXPECT_FALSE(child<QCheckBox>(form, kOptionBoxes[1])->isChecked());
         EXPECT_FALSE(child<QCheckBox>(form, kOptionBoxes[2])->isChecked());
@@ -245,7 +245,7 @@ TEST(ImportFileForm, OptionsAndPositionPersistPerUser) {
 
     // The next opening, in Replica work, shows the consolidation option where the last one was left.
     f.setGlobal(QStringLiteral("TipoLavCorveLane"), QStringLiteral("1"));
-    TImportFileForm again(f.dataModule, f.ui);
+    TImportFileForm again(f.dataModule, CorvelaneWiring(), f.ui);
     EXPECT_FALSE(child<QCheckBox>(again, kOptionBoxes[3])->isHidden());
     EXPECT_EQ(again.pos(), QPoint(40, 30));
     EXPECT_EQ(again.size(), QSize(1100, 700));
@@ -263,7 +263,7 @@ TEST(ImportFileForm, FileNumberButtonsFillTheirSectionsField) {
         add.set("ID", 2).set("NOME", "2024-B").set("DATA", QDate(2024, 1, 6)).set("TRASF", 0).execute();
         t.commit();
     }
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     auto* field = child<QLineEdit>(form, QStringLiteral("ProdottiCollo_Depotrix_EditCorvelaneName"));
     field->setText(QStringLiteral("prima"));
 
@@ -301,7 +301,7 @@ TEST(ImportFileForm, ExportDemoPutsTheTimeOnTheClipboard) {
     test::ConsoleFixture f;
     test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
     f.dataModule.setClock(clock);
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     click(form, QStringLiteral("Import_Corvelane_ButtonExportDemo"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("05/03/2024 14:07:09"));
     click(form, QStringLiteral("Import_Corvelane_ButtonHelpExportDemo"));

@@ -1,6 +1,6 @@
 #include "export/ui/ElabConversioneForm.h"
 #include "frame/DataModule.h"
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 #include "tests/export/OldSnapshotArchive.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"

@@ -27,18 +27,23 @@ TEST_F(ParameterStore, ContextKnowsTheUserAndTheArchive) {
 }
 
 TEST_F(ParameterStore, ApostrophesAreStoredAsAcuteAccents) {
-    ASSERT_TRUE(context->SettaValoreTabX(QStringLiteral("DirFileReplica"), QStringLiteral("C:\\l'archivio"), false));
+    ASSERT_TRUE(
+        context->SettaValoreTabX(QStringLiteral("DirFileReplica"), QStringLiteral("C:\\l'archivio"), false));
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("DirFileReplica"), false), QStringLiteral("C:\\l´archivio"));
-    ASSERT_TRUE(context->SettaValoreMTabX(QStringLiteral("ParametroCampiReplica"), QStringLiteral("a'b\nc"), false));
+    ASSERT_TRUE(
+        context->SettaValoreMTabX(QStringLiteral("ParametroCampiReplica"), QStringLiteral("a'b\nc"), false));
     EXPECT_EQ(context->ValoreMTabX(QStringLiteral("ParametroCampiReplica"), false), QStringLiteral("a´b\nc"));
 }
 
 TEST_F(ParameterStore, MissingKeysReadEmptyAndAbsentValuesAreNull) {
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("NonEsiste"), false), QString());
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("NonEsiste"), true), QString());
-    ASSERT_TRUE(context->SettaValoreTabX(QStringLiteral("EseguibileWordPad"), QStringLiteral("/usr/bin/x"), true));
+    ASSERT_TRUE(
+        context->SettaValoreTabX(QStringLiteral("EseguibileWordPad"), QStringLiteral("/usr/bin/x"), true));
     ASSERT_TRUE(context->SettaValoreTabX(QStringLiteral("EseguibileWordPad"), std::nullopt, true));
-    fb::Statement q(context->IBTransaction1(), "SELECT COUNT(*) FROM TABX WHERE NOME = 'EseguibileWordPad' AND TESTO IS NULL AND UTENTE = 1");
+    fb::Statement q(
+        context->IBTransaction1(),
+        "SELECT COUNT(*) FROM TABX WHERE NOME = 'EseguibileWordPad' AND TESTO IS NULL AND UTENTE = 1");
     EXPECT_EQ(q.scalarInt(), 1);
 }
 
@@ -55,7 +60,8 @@ TEST_F(ParameterStore, PerUserAndGlobalRowsAndTheGlobalWrite) {
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("Chiave"), true), QStringLiteral("utente1"));
 
     ASSERT_TRUE(context->SettaValoreTabX(QStringLiteral("Chiave"), QStringLiteral("tutti"), false));
-    fb::Statement q(context->IBTransaction1(), "SELECT COUNT(*) FROM TABX WHERE NOME = 'Chiave' AND TESTO = 'tutti'");
+    fb::Statement q(context->IBTransaction1(),
+                    "SELECT COUNT(*) FROM TABX WHERE NOME = 'Chiave' AND TESTO = 'tutti'");
     EXPECT_EQ(q.scalarInt(), 2) << "a global write updates every row of the key";
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("Chiave"), true), QStringLiteral("tutti"));
 }
@@ -95,7 +101,8 @@ TEST_F(ParameterStore, WindowRegistryAndUnknownUsers) {
         t.commit();
     }
     EXPECT_TRUE(context->ScritturaHandleDiApertura(QStringLiteral("77"), QStringLiteral("123456")));
-    EXPECT_TRUE(context->ScritturaHandleDiApertura(QStringLiteral("78"), QStringLiteral("1"))); // no row: nothing
+    EXPECT_TRUE(
+        context->ScritturaHandleDiApertura(QStringLiteral("78"), QStringLiteral("1"))); // no row: nothing
     auto users = test::openDatabase(installation.userDatabase());
     fb::Transaction t(*users);
     fb::Statement q(t, "SELECT HANDLEFINESTRA FROM TESSIVARFUNZ WHERE IDFINESTRA = 77");
@@ -113,4 +120,23 @@ TEST_F(ParameterStore, WindowRegistryAndUnknownUsers) {
     EXPECT_FALSE(unknown->IBDatabase1().isConnected());
     EXPECT_EQ(unknown->ValoreTabX(QStringLiteral("X"), false), QString());
     EXPECT_FALSE(unknown->SettaValoreTabX(QStringLiteral("X"), QStringLiteral("1"), false));
+}
+
+// An archive that went away is not a missing setting: the read says which key and why.
+TEST_F(ParameterStore, AReadOnAClosedArchiveReportsTheError) {
+    ASSERT_TRUE(context->SettaValoreTabX(QStringLiteral("TipoLavCorveLane"), QStringLiteral("1"), false));
+    context->IBDatabase1().disconnect();
+    for (const bool perUser : {false, true}) {
+        SCOPED_TRACE(perUser ? "per user" : "global");
+        try {
+            context->ValoreTabX(QStringLiteral("TipoLavCorveLane"), perUser);
+            ADD_FAILURE() << "read without an error";
+        } catch (const ParameterReadError& e) {
+            EXPECT_EQ(e.key(), QStringLiteral("TipoLavCorveLane"));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral(
+                          "Impossibile leggere il parametro \"TipoLavCorveLane\":\rArchivio non collegato"));
+        }
+    }
+    EXPECT_THROW(context->ValoreMTabX(QStringLiteral("ParametroConnReplica"), false), ParameterReadError);
 }

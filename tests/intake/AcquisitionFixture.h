@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"
@@ -50,7 +50,7 @@ struct RecordingWritingStage : WritingStage {
     std::vector<AcquisitionState::SenderToCode> sendersToCode;
     bool senderRegistry = false;
 
-    bool write(AcquisitionState& state) override {
+    WritingOutcome write(AcquisitionState& state) override {
         ++calls;
         fileNumber = state.fileNumber;
         integratedFile = state.integratedFile;
@@ -60,7 +60,7 @@ struct RecordingWritingStage : WritingStage {
         post2020 = state.post2020;
         sendersToCode = state.sendersToCode;
         senderRegistry = state.senderRegistry != nullptr;
-        return result;
+        return {result, state.fileNumber, {}};
     }
 };
 
@@ -108,17 +108,23 @@ public:
 
     // Picks `file` and runs the acquisition; the pre-load is answered `preLoadAnswer`, the
     // final question (when it comes) `acquire`.
-    HandPickedAcquisition::Outcome acquire(const QString& file, bool acquire = false,
-                                           bool preLoadAnswer = true) {
+    // The console shows what the result says, as after "Acquisisci".
+    AcquisitionResult::Outcome acquire(const QString& file, bool acquire = false, bool preLoadAnswer = true) {
         console->setFileName(file);
         ui.reviewAnswers.push_back(preLoadAnswer);
         ui.answers.push_back(acquire);
-        InteractionPreLoadPresenter presenter(ui);
-        HandPickedAcquisition acquisition(*console, presenter, converter, senders, writing);
-        const auto outcome = acquisition.run();
+        const AcquisitionResult result = run();
         ui.reviewAnswers.clear();
         ui.answers.clear();
-        return outcome;
+        return result.outcome;
+    }
+    // The acquisition of the console's current file.
+    AcquisitionResult run() {
+        const AcquisitionResult result =
+            HandPickedAcquisition(console->acquisitionRequest(), nullptr, converter, senders, writing).run();
+        console->takeResult(result);
+        last = result;
+        return result;
     }
 
     static void execute(fb::Attachment& database, const std::string& sql) {
@@ -151,6 +157,7 @@ public:
     WritingStage* writing = nullptr;
     SenderRegistry* senders = nullptr;
     ShipmentFileConverter* converter = nullptr;
+    AcquisitionResult last; // of the last run
 };
 
 } // namespace corvelane::test

@@ -1,6 +1,6 @@
 #include "intake/AcquisitionWriter.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/ReplicaTransferMarking.h"
@@ -91,7 +91,6 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     f.state.generateContacts = true;
     f.state.contactLine = QStringLiteral("L1");
     f.state.contactClassification = QStringLiteral("ACQ");
-    f.state.skipFirstLineAtStart = true;
     const QString temporary = f.installation.home() + QStringLiteral("import/convertito.csv");
     QFile(temporary).open(QIODevice::WriteOnly);
     f.state.temporaryFiles = {temporary, QString()};
@@ -102,7 +101,8 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
                carton(8, QStringLiteral("B3"), QStringLiteral("2,00"))});
 
     AcquisitionWriter writer;
-    ASSERT_TRUE(f.write(writer)) << f.ui.messageTexts().join('\n').toStdString();
+    const WritingOutcome written = f.write(writer);
+    ASSERT_TRUE(written) << f.ui.messageTexts().join('\n').toStdString();
 
     EXPECT_EQ(f.ui.memoLines,
               summary(2, 0, 6, 0, QStringLiteral("Totale dettagli ordini aggiunti: 3"), 1, 0, 0, 2, 0) +
@@ -141,10 +141,9 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     EXPECT_EQ(f.rows("SELECT ID_SNAPSHOT, COUNT(*) FROM CORVELANE_COLLI_ORIG GROUP BY 1 ORDER BY 1"),
               QStringList({"1|4", "2|2"}));
 
-    // The console: the quick transfer's File Number, "Salta prima riga" as it was, no
-    // temporary file left.
-    EXPECT_EQ(f.console->lastFileNumber(), QStringLiteral("F1"));
-    EXPECT_TRUE(f.console->option(ImportConsole::Option::SaltaPrimaRiga));
+    // The File Number written and its totals for the result, no temporary file left.
+    EXPECT_EQ(written.fileNumber, QStringLiteral("F1"));
+    EXPECT_EQ(written.summary.shipmentsCreated, 2);
     EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(f.ui.progressValues.back(), -1);
 }
@@ -344,7 +343,6 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     f.state.session = 12;
     f.state.generateContacts = true;
     f.state.contactLine = QStringLiteral("L1");
-    f.state.skipFirstLineAtStart = true;
     const QStringList before = f.tableCounts();
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(8, QStringLiteral("B2"), QStringLiteral("1")),
@@ -361,7 +359,6 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
               QStringList({"ERRORE"}));
     EXPECT_EQ(f.ui.messages.back().kind, MessageKind::Error);
     EXPECT_EQ(f.ui.messages.back().text, QStringLiteral("guasto simulato"));
-    EXPECT_TRUE(f.console->option(ImportConsole::Option::SaltaPrimaRiga));
 }
 
 TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
@@ -383,7 +380,8 @@ TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
     f.setFile({first, carton(8, QStringLiteral("B\"2"), QStringLiteral("1"), odd)});
     const QStringList parametersBefore = f.rows("SELECT CODICE, NOME, TESTO FROM TABX ORDER BY CODICE");
     AcquisitionWriter writer;
-    ASSERT_TRUE(f.write(writer));
+    const WritingOutcome written = f.write(writer);
+    ASSERT_TRUE(written);
 
     fb::Transaction t(f.context->IBDatabase1());
     fb::Statement shipment(t,
@@ -419,7 +417,7 @@ TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
     EXPECT_EQ(f.rows("SELECT ORDINE, NCOLLI FROM CORVELANE_ORDINI"),
               QStringList({"x' OR '1'='1|1", "x' OR '1'='1|1"}));
     EXPECT_EQ(f.rows("SELECT CODICE, NOME, TESTO FROM TABX ORDER BY CODICE"), parametersBefore);
-    EXPECT_EQ(f.console->lastFileNumber(), QStringLiteral("F´1"));
+    EXPECT_EQ(written.fileNumber, QStringLiteral("F´1"));
     EXPECT_TRUE(f.ui.memoLines.contains(
         QStringLiteral(
             "Riga 1: valore \"%1\" troppo lungo per DESCRIPTION [61] (max 64 car.). Verrà troncato")

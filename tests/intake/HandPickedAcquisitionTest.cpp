@@ -1,6 +1,6 @@
 #include "tests/intake/AcquisitionFixture.h"
 
-#include "export/ScriptShipmentFileConverter.h"
+#include "app/ScriptShipmentFileConverter.h"
 #include "intake/FileAnalysis.h"
 
 #include <QDir>
@@ -11,7 +11,7 @@
 using namespace corvelane;
 using test::carton;
 using test::Fields;
-using Outcome = HandPickedAcquisition::Outcome;
+using Outcome = AcquisitionResult::Outcome;
 using Option = ImportConsole::Option;
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(HandPickedAcquisitionTest, YesHandsTheAnalysisToTheWritingStage) {
     writing = &stage;
     console->setOption(Option::SaltaPrimaRiga, true);
     const QString file = writeFile(QStringLiteral("spedizioni.csv"), {carton("F-YES", "31")}, true);
-    EXPECT_EQ(acquire(file, true), Outcome::Handed);
+    EXPECT_EQ(acquire(file, true), Outcome::Acquired);
 
     EXPECT_EQ(stage.calls, 1);
     EXPECT_EQ(stage.fileNumber, QStringLiteral("F-YES"));
@@ -152,18 +152,26 @@ TEST_F(HandPickedAcquisitionTest, YesHandsTheAnalysisToTheWritingStage) {
     EXPECT_TRUE(stage.postcodes);
     EXPECT_EQ(lastSessionStatuses(), QStringList{QStringLiteral("ASSEGNATO")});
     EXPECT_TRUE(console->option(Option::SaltaPrimaRiga));
+    // The result: the File Number written, the integrated file the console now shows, the
+    // question asked.
+    EXPECT_EQ(last.fileNumber, QStringLiteral("F-YES"));
+    EXPECT_EQ(last.fileNumbersWritten, QStringList{QStringLiteral("F-YES")});
+    EXPECT_EQ(last.shownFile, stage.integratedFile);
+    EXPECT_EQ(console->fileName(), stage.integratedFile);
+    ASSERT_FALSE(last.messages.empty());
+    EXPECT_EQ(last.messages.back(), (ShownMessage{MessageKind::Question, kQuestion}));
 
     // A writing stage that does not acquire the file leaves the identifiers marked.
     stage.result = false;
     console->setOption(Option::SaltaPrimaRiga, false);
     const QString other = writeFile(QStringLiteral("altro.csv"), {carton("F-NOT", "32")});
-    EXPECT_EQ(acquire(other, true), Outcome::NotWritten);
+    EXPECT_EQ(acquire(other, true), Outcome::Refused);
     EXPECT_EQ(lastSessionStatuses(), QStringList{QStringLiteral("ERRORE")});
 }
 
 TEST_F(HandPickedAcquisitionTest, WithoutAWritingStageTheMemoSaysSoAndNothingIsKept) {
     const QString file = writeFile(QStringLiteral("spedizioni.csv"), {carton("F-NOSTAGE", "41")});
-    EXPECT_EQ(acquire(file, true), Outcome::NotWritten);
+    EXPECT_EQ(acquire(file, true), Outcome::Refused);
     EXPECT_EQ(ui.memoLines.last(),
               QStringLiteral("Scrittura delle spedizioni non disponibile in questa installazione: il "
                              "file non è stato acquisito"));
@@ -282,11 +290,13 @@ TEST_F(HandPickedAcquisitionTest, PreparationStops) {
         SCOPED_TRACE("no file, a file that is gone");
         console->setFileName(QString());
         InteractionPreLoadPresenter presenter(ui);
-        EXPECT_EQ(HandPickedAcquisition(*console, presenter, nullptr, nullptr, nullptr).run(),
-                  Outcome::Stopped);
+        EXPECT_EQ(HandPickedAcquisition(console->acquisitionRequest(), &presenter, nullptr, nullptr, nullptr)
+                      .run()
+                      .outcome,
+                  Outcome::Refused);
         EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Selezionare un file")});
         ui.messages.clear();
-        EXPECT_EQ(acquire(file + QStringLiteral(".gone")), Outcome::Stopped);
+        EXPECT_EQ(acquire(file + QStringLiteral(".gone")), Outcome::Refused);
         EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Il file impostato non esiste")});
     }
     {
@@ -296,8 +306,10 @@ TEST_F(HandPickedAcquisitionTest, PreparationStops) {
         console->setFileName(longName);
         InteractionPreLoadPresenter presenter(ui);
         ui.answers.push_back(false);
-        EXPECT_EQ(HandPickedAcquisition(*console, presenter, nullptr, nullptr, nullptr).run(),
-                  Outcome::Stopped);
+        EXPECT_EQ(HandPickedAcquisition(console->acquisitionRequest(), &presenter, nullptr, nullptr, nullptr)
+                      .run()
+                      .outcome,
+                  Outcome::Refused);
         EXPECT_EQ(ui.questions.last(),
                   QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante "
                                  "la creazione dei contatti il nome verrà troncato.\rContinuare lo "
@@ -350,7 +362,9 @@ TEST_F(HandPickedAcquisitionTest, PreparationStops) {
         InteractionPreLoadPresenter presenter(ui);
         ui.messages.clear();
         ui.reviewAnswers.push_back(true);
-        EXPECT_EQ(HandPickedAcquisition(contacts, presenter, nullptr, nullptr, nullptr).run(),
+        EXPECT_EQ(HandPickedAcquisition(contacts.acquisitionRequest(), &presenter, nullptr, nullptr, nullptr)
+                      .run()
+                      .outcome,
                   Outcome::Refused);
         EXPECT_EQ(ui.messageTexts(),
                   QStringList{QStringLiteral("Attenzione: manca l'impostazione della linea contatti")});
@@ -374,7 +388,6 @@ TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
     AcquisitionState state;
     state.dataModule = &dataModule;
     state.ui = &ui;
-    state.console = console.get();
     state.transaction = &transaction;
     const auto analyse = [&](const std::vector<Fields>& lines) {
         state.integratedFile = writeFile(QStringLiteral("dato.csv"), lines);
@@ -390,7 +403,6 @@ TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
               QStringLiteral("File Number [01] \"123456789012345678901234\" supera la dimensione massima "
                              "(20 car.): verrà troncato a \"12345678901234567890\""));
     EXPECT_EQ(state.fileNumber, QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(console->lastFileNumber(), QStringLiteral("12345678901234567890"));
 
     // Only the first 20 characters are compared.
     EXPECT_TRUE(analyse({carton("12345678901234567890A", "91"), carton("12345678901234567890B", "92")}));
@@ -493,7 +505,7 @@ TEST_F(HandPickedAcquisitionTest, SenderChecksAskTheRegistry) {
                                                          carton("S7", "142", {{50, "Delta"}, {106, "N1"}}),
                                                          carton("S7", "143", {{50, "Delta"}, {106, "N1"}})}),
                     true),
-            Outcome::Handed);
+            Outcome::Acquired);
         EXPECT_TRUE(stage.senderRegistry);
         ASSERT_EQ(stage.sendersToCode.size(), 1u);
         EXPECT_EQ(stage.sendersToCode[0].code, QStringLiteral("N1"));
@@ -561,8 +573,7 @@ TEST_F(HandPickedAcquisitionTest, ConversionScriptRewritesTheFileFirst) {
 
     ui.messages.clear();
     ui.reviews.clear();
-    EXPECT_EQ(acquire(origin(QStringLiteral("conv2.csv"), QStringLiteral("CONV-2;8;B8;x"))),
-              Outcome::Refused);
+    EXPECT_EQ(acquire(origin(QStringLiteral("conv2.csv"), QStringLiteral("CONV-2;8;B8;x"))), Outcome::Failed);
     EXPECT_EQ(ui.messageTexts(),
               QStringList{QStringLiteral(
                   "Impossibile convertire file Riga n. 1, Colonna C10, Il dato: "
@@ -595,7 +606,7 @@ TEST_F(HandPickedAcquisitionTest, PostTwentyTwentyDepositorsAreConsolidated) {
                                  carton("P2020-2", "202", {{45, "20"}, {10, "0"}, {31, ""}}),
                                  carton("P2020-2", "202", {{45, "20"}, {10, "2"}, {31, ""}})}),
                       true),
-              Outcome::Handed);
+              Outcome::Acquired);
     ASSERT_TRUE(stage.post2020.has_value());
     ASSERT_EQ(stage.post2020->shipments.size(), 1u);
     const Post2020Shipment& shipment = stage.post2020->shipments[0];

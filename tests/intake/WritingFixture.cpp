@@ -1,6 +1,6 @@
 #include "tests/intake/WritingFixture.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionState.h"
@@ -28,7 +28,6 @@ WritingFixture::WritingFixture() : clock(QDateTime(QDate(2024, 3, 5), QTime(14, 
     QDir().mkpath(installation.home() + QStringLiteral("import"));
     state.dataModule = dataModule.get();
     state.ui = &ui;
-    state.console = console.get();
     state.dispenser = &console->DatabaseDispenser();
     state.warehouse = warehouse.get();
     state.chosenFile = installation.home() + QStringLiteral("import/spedizioni.csv");
@@ -53,7 +52,7 @@ void WritingFixture::setGlobal(const QString& key, const QString& value) {
         throw std::runtime_error("cannot store " + key.toStdString());
 }
 
-bool WritingFixture::write(WritingStage& stage) {
+WritingOutcome WritingFixture::write(WritingStage& stage) {
     return stage.write(state);
 }
 

@@ -30,7 +30,7 @@ class Transaction;
 namespace corvelane::test {
 
 // Everything the writing stage receives from the analysis, built by hand on the demo
-// installation: the console (its dispenser archive, options, file number), the host
+// installation: the console (its dispenser archive), the host
 // warehouse database, the postcode table, the analysis' transaction and a state that a
 // test adjusts before writing. Questions are answered by `ui`; the clock stands still.
 class WritingFixture {
@@ -43,7 +43,7 @@ public:
     // A global parameter of the main archive.
     void setGlobal(const QString& key, const QString& value);
     // Runs the stage on the state.
-    bool write(WritingStage& stage);
+    WritingOutcome write(WritingStage& stage);
 
     // Reads committed data in a transaction of its own: every row, its columns as text ("-"
     // for NULL) joined by "|".

@@ -1,5 +1,5 @@
 #include "orbitransit/ui/ExportOrbitransitForm.h"
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 #include "frame/TabX.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"

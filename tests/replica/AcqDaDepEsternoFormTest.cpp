@@ -1,6 +1,6 @@
 #include "replica/ui/AcqDaDepEsternoForm.h"
 
-#include "frame/console/ImportFileForm.h"
+#include "console/ui/ImportFileForm.h"
 #include "tests/replica/DepotFixture.h"
 #include "tests/support/PrintTo.h"
 

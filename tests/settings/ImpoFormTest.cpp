@@ -1,5 +1,5 @@
 #include "settings/ui/ImpoForm.h"
-#include "frame/exports/EntryPoints.h"
+#include "app/EntryPoints.h"
 #include "frame/TabX.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"

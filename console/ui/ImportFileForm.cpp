@@ -1,14 +1,13 @@
-#include "frame/console/ImportFileForm.h"
+#include "console/ui/ImportFileForm.h"
 
-#include "export/ScriptShipmentFileConverter.h"
 #include "export/ui/ExportCorveLaneForm.h"
-#include "frame/console/ImportConsole.h"
+#include "console/AcquisitionRunner.h"
+#include "console/ConsoleWiring.h"
+#include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "intake/AcquisitionCancellation.h"
-#include "intake/AcquisitionWriter.h"
-#include "intake/IntakeAcquisitionRunner.h"
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
@@ -73,13 +72,16 @@ QVBoxLayout* section(const QString& name, const QString& title, QWidget* parent,
 
 } // namespace
 
-TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, QWidget* parent)
-    : TImportFileForm(dataModule, nullptr, parent) {}
+TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring,
+                                 QWidget* parent)
+    : TImportFileForm(dataModule, wiring, nullptr, parent) {}
 
-TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction& ui, QWidget* parent)
-    : TImportFileForm(dataModule, &ui, parent) {}
+TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring,
+                                 Interaction& ui, QWidget* parent)
+    : TImportFileForm(dataModule, wiring, &ui, parent) {}
 
-TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* ui, QWidget* parent)
+TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring,
+                                 Interaction* ui, QWidget* parent)
     : CorvelaneForm(dataModule, QStringLiteral("Import file"), parent) {
     setObjectName(QStringLiteral("ImportFileForm"));
     resize(1046, 676);
@@ -104,11 +106,8 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* 
     m_console = std::make_unique<ImportConsole>(dataModule, *m_ui);
     // The pre-load shows its own window; a console that talks to the user through an
     // Interaction of its own shows the pre-load's outcome through it as well.
-    auto runner =
-        std::make_unique<IntakeAcquisitionRunner>(ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this));
-    runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(m_ui));
-    runner->setWritingStage(std::make_unique<AcquisitionWriter>());
-    m_console->setAcquisitionRunner(std::move(runner));
+    m_console->setAcquisitionRunner(
+        wiring.acquisitionRunner(*m_ui, ui ? nullptr : std::make_unique<QtPreLoadPresenter>(this)));
     m_console->setClipboard([](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);

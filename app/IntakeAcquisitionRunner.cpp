@@ -1,8 +1,8 @@
-#include "intake/IntakeAcquisitionRunner.h"
+#include "app/IntakeAcquisitionRunner.h"
 
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 #include "intake/HandPickedAcquisition.h"
-#include "intake/InteractionPreLoadPresenter.h"
+#include "intake/PreLoadPresenter.h"
 #include "intake/ProvinceRegularisation.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFileConverter.h"
@@ -32,13 +32,15 @@ void IntakeAcquisitionRunner::setWritingStage(std::unique_ptr<WritingStage> writ
     m_writing = std::move(writing);
 }
 
-void IntakeAcquisitionRunner::runHandPicked(ImportConsole& console) {
-    InteractionPreLoadPresenter plain(console.interaction());
-    PreLoadPresenter& presenter = m_presenter ? *m_presenter : plain;
-    HandPickedAcquisition(console, presenter, m_converter.get(), m_senders.get(), m_writing.get()).run();
+AcquisitionResult IntakeAcquisitionRunner::runHandPicked(const AcquisitionRequest& request) {
+    return HandPickedAcquisition(request, m_presenter.get(), m_converter.get(), m_senders.get(),
+                                 m_writing.get())
+        .run();
 }
 
-void IntakeAcquisitionRunner::runReplicaGenerated(ImportConsole&) {}
+AcquisitionResult IntakeAcquisitionRunner::runReplicaGenerated(const AcquisitionRequest&) {
+    return {};
+}
 
 void IntakeAcquisitionRunner::regulariseProvinces(ImportConsole& console) {
     ProvinceRegularisation(console.context(), console.interaction()).run();

@@ -1,4 +1,4 @@
-#include "frame/console/ExternalEditor.h"
+#include "console/ExternalEditor.h"
 
 #include "frame/Interaction.h"
 #include "frame/TabX.h"

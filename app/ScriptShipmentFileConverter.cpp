@@ -1,4 +1,4 @@
-#include "export/ScriptShipmentFileConverter.h"
+#include "app/ScriptShipmentFileConverter.h"
 
 #include "export/FileConversion.h"
 

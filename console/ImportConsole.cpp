@@ -1,7 +1,7 @@
-#include "frame/console/ImportConsole.h"
+#include "console/ImportConsole.h"
 
-#include "frame/console/AcquisitionRunner.h"
-#include "frame/console/ExternalEditor.h"
+#include "console/AcquisitionRunner.h"
+#include "console/ExternalEditor.h"
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
@@ -58,8 +58,13 @@ QString ImportConsole::findDispenserPath() {
     // warehouse database: that one is opened only long enough to read it.
     const QString cannotConnect = QStringLiteral("Impossibile connettersi all'archivio Depotrix");
     fb::Attachment warehouse;
-    if (!HostDatabases(context()).openWarehouse(warehouse)) {
-        m_ui.error(cannotConnect);
+    try {
+        if (!HostDatabases(context()).openWarehouse(warehouse)) {
+            m_ui.error(cannotConnect);
+            return {};
+        }
+    } catch (const ParameterReadError& e) {
+        m_ui.error(QString::fromUtf8(e.what()));
         return {};
     }
     try {
@@ -92,7 +97,12 @@ std::optional<QRect> ImportConsole::start() {
         m_ui.error(QStringLiteral("Archivio dispenser connessione fallita ") + QString::fromUtf8(e.what()));
     }
 
-    loadOptions();
+    try {
+        loadOptions();
+    } catch (const ParameterReadError& e) {
+        // The options stay as they were; the console still opens.
+        m_ui.error(QString::fromUtf8(e.what()));
+    }
     m_startUp = StartUp::Complete;
 
     if (!context().IBDatabase1().isConnected())
@@ -184,19 +194,53 @@ void ImportConsole::setAcquisitionRunner(std::unique_ptr<AcquisitionRunner> runn
     m_runner = std::move(runner);
 }
 
-void ImportConsole::acquire() {
+AcquisitionRequest ImportConsole::acquisitionRequest() {
+    AcquisitionRequest request;
+    request.dataModule = &m_dataModule;
+    request.dispenser = &m_dispenser;
+    request.ui = &m_ui;
+    request.file = m_fileName;
+    request.excel = m_fileType == FileType::Excel;
+    request.skipFirstLine = option(Option::SaltaPrimaRiga);
+    request.addressErrorsNonBlocking = option(Option::ErroriIndirizzoNonBloccanti);
+    request.generateContacts = m_generateContacts;
+    request.cashCollectionType = m_cashCollectionType;
+    request.codCollectionType = m_codCollectionType;
+    request.workType = workType();
+    return request;
+}
+
+void ImportConsole::takeResult(const AcquisitionResult& result) {
+    if (!result.shownFile.isEmpty())
+        setFileName(result.shownFile);
+    if (!result.fileNumber.isEmpty())
+        setLastFileNumber(result.fileNumber);
+}
+
+AcquisitionResult ImportConsole::acquire() {
+    AcquisitionResult result;
     if (m_runner) {
-        // A file picked by hand is a client shipment file whatever the work type; only a
-        // file the Replica import generated takes the Replica road, and only in Replica work.
-        if (m_fileChosenByHand)
-            m_runner->runHandPicked(*this);
-        else if (workType() == 1)
-            m_runner->runReplicaGenerated(*this);
-        else
-            m_runner->runHandPicked(*this);
+        try {
+            const AcquisitionRequest request = acquisitionRequest();
+            // A file picked by hand is a client shipment file whatever the work type; only a
+            // file the Replica import generated takes the Replica road, and only in Replica
+            // work.
+            if (!m_fileChosenByHand && request.workType == 1)
+                result = m_runner->runReplicaGenerated(request);
+            else
+                result = m_runner->runHandPicked(request);
+            takeResult(result);
+        } catch (const std::exception& e) {
+            // The work type that picks the road could not be read, for one.
+            const QString text = QString::fromUtf8(e.what());
+            m_ui.error(text);
+            result.outcome = AcquisitionResult::Outcome::Failed;
+            result.messages.push_back({MessageKind::Error, text});
+        }
     }
     if (option(Option::RegolarizzaProvince))
         regulariseProvinces();
+    return result;
 }
 
 void ImportConsole::regulariseProvinces() {
@@ -211,7 +255,11 @@ void ImportConsole::deleteTemporaryFiles(const QStringList& fileNames) {
 }
 
 void ImportConsole::openEditor() {
-    ExternalEditor(context(), m_ui).open(m_fileName);
+    try {
+        ExternalEditor(context(), m_ui).open(m_fileName);
+    } catch (const ParameterReadError& e) {
+        m_ui.error(QString::fromUtf8(e.what()));
+    }
 }
 
 void ImportConsole::resetEditor() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/AcquisitionRequest.h"
+#include "intake/AcquisitionResult.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Transaction.h"
 
@@ -99,8 +101,14 @@ public:
     void setReplicaReturnMode(int mode) { m_replicaReturnMode = mode; }
 
     // "Acquisisci": the acquisition the file calls for, then the province regularisation
-    // when its option is set. Until a runner is installed nothing is acquired.
-    void acquire();
+    // when its option is set. Until a runner is installed nothing is acquired (NotRun). The
+    // console then shows the file the acquisition ended on and remembers its File Number.
+    AcquisitionResult acquire();
+    // The console's state for an acquisition: its file, file kind, options, dispenser
+    // archive and the user's context.
+    AcquisitionRequest acquisitionRequest();
+    // What a finished acquisition leaves in the console.
+    void takeResult(const AcquisitionResult& result);
     void regulariseProvinces();
     void setAcquisitionRunner(std::unique_ptr<AcquisitionRunner> runner);
     AcquisitionRunner* acquisitionRunner() const { return m_runner.get(); }

@@ -1,13 +1,16 @@
+#include "app/EntryPoints.h"
+#include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/TabX.h"
-#include "frame/exports/EntryPoints.h"
 #include "frame/ui/CorvelaneForm.h"
-#include "frame/DataModule.h"
 #include "platform/db/Statement.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QApplication>
 #include <QPointer>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +57,30 @@ TEST(EntryPoints, TheUpgradeFormAlwaysFreesItself) {
     upgrade->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+// Nothing crosses into the host: a screen that fails to build is shown as an error, the host
+// gets 0, and no window of the opening is left behind.
+TEST(EntryPoints, AScreenThatThrowsOnConstructionIsShownAndTheHostGetsZero) {
+    test::TestInstallation installation;
+    test::ScriptedInteraction ui;
+    const auto before = QApplication::topLevelWidgets().size();
+    const ScreenFactory broken = [](Screen, TDataModuleCorvelane&) -> CorvelaneForm* {
+        throw std::runtime_error("Maschera non costruita");
+    };
+    EXPECT_EQ(enterScreen(Screen::Impo, 1, 11, ui, broken), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Maschera non costruita"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+
+    // The same road opens a working screen.
+    ui.messages.clear();
+    EXPECT_EQ(enterScreen(Screen::ElabConversione, 1, 12, ui), 0);
+    EXPECT_TRUE(ui.messages.empty());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<CorvelaneForm*>(widget))
+            widget->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace corvelane {
 
+class ConsoleWiring;
 class ImportConsole;
 class Interaction;
 class QtInteraction;
@@ -28,10 +29,12 @@ class TImportFileForm : public CorvelaneForm {
     Q_OBJECT
 public:
     // The console talks to the user through message boxes, its summary memo and its
-    // progress bar.
-    explicit TImportFileForm(TDataModuleCorvelane& dataModule, QWidget* parent = nullptr);
+    // progress bar. `wiring` builds the acquisitions behind "Acquisisci" (read only while
+    // the form is built).
+    TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring, QWidget* parent = nullptr);
     // The console talks to the user through `ui` (tests answer for the user this way).
-    TImportFileForm(TDataModuleCorvelane& dataModule, Interaction& ui, QWidget* parent = nullptr);
+    TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring, Interaction& ui,
+                    QWidget* parent = nullptr);
     ~TImportFileForm() override;
 
     ImportConsole& console() const { return *m_console; }
@@ -44,7 +47,8 @@ protected:
     void beforeClose() override;
 
 private:
-    TImportFileForm(TDataModuleCorvelane& dataModule, Interaction* ui, QWidget* parent);
+    TImportFileForm(TDataModuleCorvelane& dataModule, const ConsoleWiring& wiring, Interaction* ui,
+                    QWidget* parent);
 
     QWidget* buildImportPage();
     QWidget* buildHelpPage();
