@@ -16,6 +16,7 @@ class QTabWidget;
 namespace corvelane {
 
 class ConsoleWiring;
+class FilePallets;
 class ImportConsole;
 class Interaction;
 class QtInteraction;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
     std::unique_ptr<ImportConsole> m_console;
+    std::unique_ptr<FilePallets> m_pallets;
 
     QTabWidget* m_pages = nullptr;
     QPlainTextEdit* m_memo = nullptr;
