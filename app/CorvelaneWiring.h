@@ -9,6 +9,7 @@ namespace corvelane {
 // the command line build their consoles with it.
 class CorvelaneWiring : public ConsoleWiring {
 public:
+    std::unique_ptr<FilePallets> filePallets() const override;
     std::unique_ptr<AcquisitionRunner>
     acquisitionRunner(Interaction& ui, std::unique_ptr<PreLoadPresenter> presenter) const override;
 };

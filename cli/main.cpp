@@ -1,5 +1,6 @@
 // corvelane: the module's work without windows, for scheduled runs and scripts.
 
+#include "app/CorvelaneWiring.h"
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
 #include "cli/ExitStatus.h"
@@ -184,7 +185,8 @@ int cancel(const Arguments& args) {
     if (!session.ready())
         return kError;
     using Outcome = AcquisitionCancellation::Outcome;
-    switch (AcquisitionCancellation(session.context(), session.console().DatabaseDispenser(), ui)
+    const auto pallets = CorvelaneWiring().filePallets();
+    switch (AcquisitionCancellation(session.context(), session.console().DatabaseDispenser(), ui, *pallets)
                 .run(positional[0])) {
     case Outcome::Cancelled:
         return kDone;

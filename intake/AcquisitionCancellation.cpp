@@ -4,10 +4,10 @@
 #include "frame/Formats.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
+#include "intake/FilePallets.h"
 #include "platform/db/Error.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "replica/PalletDeleter.h"
 
 namespace corvelane {
 
@@ -52,8 +52,8 @@ void rollbackQuietly(fb::Transaction& transaction) {
 } // namespace
 
 AcquisitionCancellation::AcquisitionCancellation(TTabXForm& context, fb::Attachment& dispenser,
-                                                 Interaction& ui)
-    : m_context(context), m_dispenser(dispenser), m_ui(ui) {}
+                                                 Interaction& ui, FilePallets& pallets)
+    : m_context(context), m_dispenser(dispenser), m_ui(ui), m_pallets(pallets) {}
 
 AcquisitionCancellation::Outcome AcquisitionCancellation::run(const QString& typedFileNumber) {
     const QString fileNumber = withAcuteAccents(typedFileNumber);
@@ -180,9 +180,7 @@ AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::Transaction
 
     const auto dispenserTransaction = concurrencyTransaction(m_dispenser);
     try {
-        TPalletDeleter deleter(*dispenserTransaction, depositor);
-        for (const QString& shipment : shipmentNumbers)
-            deleter.deleteShipment(shipment);
+        m_pallets.deletePallets(*dispenserTransaction, depositor, shipmentNumbers);
     } catch (const fb::Error& e) {
         rollbackQuietly(*dispenserTransaction);
         rollbackQuietly(transaction);

@@ -7,6 +7,7 @@
 
 namespace corvelane {
 
+class FilePallets;
 class Interaction;
 class TTabXForm;
 namespace fb {
@@ -43,8 +44,9 @@ public:
 
     // `dispenser` is the console's dispenser archive; the main archive, the depositor whose
     // pallets are deleted (DepositanteDepotrix) and the contacts flag
-    // (GenContattImportCorveLane) come from `context`.
-    AcquisitionCancellation(TTabXForm& context, fb::Attachment& dispenser, Interaction& ui);
+    // (GenContattImportCorveLane) come from `context`; `pallets` deletes the pallets.
+    AcquisitionCancellation(TTabXForm& context, fb::Attachment& dispenser, Interaction& ui,
+                            FilePallets& pallets);
 
     // Cancels the file typed (or picked) by the user; apostrophes are matched in the "´"
     // form the File Numbers are stored in. Reports everything through the interaction.
@@ -60,6 +62,7 @@ private:
     TTabXForm& m_context;
     fb::Attachment& m_dispenser;
     Interaction& m_ui;
+    FilePallets& m_pallets;
 };
 
 } // namespace corvelane

@@ -6,6 +6,7 @@
 #include "frame/Interaction.h"
 #include "frame/SettingKeys.h"
 #include "frame/TabX.h"
+#include "intake/FilePallets.h"
 #include "intake/PreLoadCorveLane.h"
 #include "intake/ReplicaTransferMarking.h"
 #include "intake/SenderCoding.h"
@@ -13,7 +14,6 @@
 #include "intake/ShipmentWriting.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "replica/PalletRegistration.h"
 
 #include <QFile>
 
@@ -26,7 +26,7 @@ constexpr int kSenderCodingMode = 4;
 
 } // namespace
 
-AcquisitionWriter::AcquisitionWriter() = default;
+AcquisitionWriter::AcquisitionWriter(std::unique_ptr<FilePallets> pallets) : m_pallets(std::move(pallets)) {}
 AcquisitionWriter::~AcquisitionWriter() = default;
 
 void AcquisitionWriter::setReplicaTransferMarking(std::unique_ptr<ReplicaTransferMarking> marking) {
@@ -166,16 +166,23 @@ void AcquisitionWriter::registerPallets(AcquisitionState& state, const QString& 
         state.ui->memo(QStringLiteral("Archivio dispenser non collegato"));
         return;
     }
-    TPalletImporter::Settings settings;
-    settings.company = tabx.GetNomeDitta();
-    settings.depositor = state.depositor.code;
-    settings.cartonMarkPrefix = state.depositor.cartonSign;
-    settings.userNumber = tabx.GetNumUser();
-    settings.mainArchive = &tabx.IBDatabase1();
-    settings.dispenserArchive = state.dispenser;
-    settings.barcodeSource = int(
+    if (!m_pallets) {
+        state.ui->memo(QString());
+        state.ui->memo(QStringLiteral("Verifica dati pallet"));
+        state.ui->memo(QStringLiteral("Registrazione pallet fallita:"));
+        state.ui->memo(QStringLiteral("Registrazione pallet non configurata in questa installazione"));
+        return;
+    }
+    FilePallets::Registration registration;
+    registration.company = tabx.GetNomeDitta();
+    registration.depositor = state.depositor.code;
+    registration.cartonSign = state.depositor.cartonSign;
+    registration.userNumber = tabx.GetNumUser();
+    registration.mainArchive = &tabx.IBDatabase1();
+    registration.dispenser = state.dispenser;
+    registration.barcodeSource = int(
         Formats::toInteger(tabx.ValoreTabX(QStringLiteral("SorgenteBarcode"), false).trimmed()).value_or(0));
-    registerFilePallets(*state.ui, settings, fileNumber);
+    m_pallets->registerPallets(*state.ui, registration, fileNumber);
 }
 
 // The temporary files go before the end message, and the progress bar with them.

@@ -8,6 +8,7 @@
 
 namespace corvelane {
 
+class FilePallets;
 class ReplicaTransferMarking;
 class SenderCoding;
 
@@ -21,7 +22,8 @@ class SenderCoding;
 // transaction is rolled back, the pre-load session is marked 'ERRORE' and the error shown.
 class AcquisitionWriter : public WritingStage {
 public:
-    AcquisitionWriter();
+    // Without `pallets` the client's pallets are not registered (the memo says so).
+    explicit AcquisitionWriter(std::unique_ptr<FilePallets> pallets = nullptr);
     ~AcquisitionWriter() override;
 
     // The steps after the commit that live elsewhere. Without them the writer says that they
@@ -42,6 +44,7 @@ private:
     void registerPallets(AcquisitionState& state, const QString& fileNumber);
     static void cleanUp(AcquisitionState& state);
 
+    std::unique_ptr<FilePallets> m_pallets;
     std::unique_ptr<ReplicaTransferMarking> m_replica;
     std::unique_ptr<SenderCoding> m_senders;
     std::function<void(qint64)> m_beforeLine;

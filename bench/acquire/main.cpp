@@ -37,6 +37,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "replica/ReplicaFilePallets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -366,7 +367,7 @@ int writing(const QString& file, const QString& home) {
     state.depositor.read(warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
     state.transaction = &transaction;
     state.postcodes = &postcodes;
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     const auto start = std::chrono::steady_clock::now();
     const bool written = writer.write(state).written;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

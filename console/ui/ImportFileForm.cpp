@@ -104,6 +104,7 @@ TImportFileForm::TImportFileForm(TDataModuleCorvelane& dataModule, const Console
         m_ui = m_ownInteraction.get();
     }
     m_console = std::make_unique<ImportConsole>(dataModule, *m_ui);
+    m_pallets = wiring.filePallets();
     // The pre-load shows its own window; a console that talks to the user through an
     // Interaction of its own shows the pre-load's outcome through it as well.
     m_console->setAcquisitionRunner(
@@ -466,7 +467,8 @@ void TImportFileForm::pickFileNumber(QLineEdit* field, FileNumberMode mode) {
 void TImportFileForm::cancelAcquisition(QLineEdit* field) {
     using Outcome = AcquisitionCancellation::Outcome;
     const Outcome outcome =
-        AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui).run(field->text());
+        AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui, *m_pallets)
+            .run(field->text());
     if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
         field->setFocus();
 }

@@ -18,6 +18,7 @@ class QTabWidget;
 namespace corvelane {
 
 class ConsoleWiring;
+class FilePallets;
 class ImportConsole;
 class Interaction;
 class QtInteraction;
@@ -73,6 +74,7 @@ private:
     Interaction* m_ui = nullptr;
     std::unique_ptr<ImportConsole> m_console;
     std::function<int(QDialog&)> m_runDialog;
+    std::unique_ptr<FilePallets> m_pallets;
 
     QTabWidget* m_pages = nullptr;
     QPlainTextEdit* m_memo = nullptr;

@@ -1,5 +1,6 @@
 #include "intake/AcquisitionCancellation.h"
 
+#include "replica/ReplicaFilePallets.h"
 #include "tests/console/ConsoleFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,11 @@ protected:
     }
 
     Outcome cancel(const QString& fileNumber) {
-        return AcquisitionCancellation(*f.context, *dispenser, f.ui).run(fileNumber);
+        return AcquisitionCancellation(*f.context, *dispenser, f.ui, pallets).run(fileNumber);
     }
 
     test::ConsoleFixture f;
+    ReplicaFilePallets pallets;
     std::unique_ptr<fb::Attachment> main;
     std::unique_ptr<fb::Attachment> dispenser;
 };
@@ -250,7 +252,7 @@ TEST_F(Cancellation, AFailureInEitherArchiveLeavesBothAsTheyWere) {
     fb::Attachment unconnected;
     f.ui.messages.clear();
     const std::size_t reviews = f.ui.reviews.size();
-    EXPECT_EQ(AcquisitionCancellation(*f.context, unconnected, f.ui).run(QStringLiteral("A")),
+    EXPECT_EQ(AcquisitionCancellation(*f.context, unconnected, f.ui, pallets).run(QStringLiteral("A")),
               Outcome::Failed);
     EXPECT_EQ(f.ui.messageTexts(),
               QStringList{

@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "replica/ReplicaFilePallets.h"
 #include "tests/intake/WritingFixture.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
                carton(7, QStringLiteral("B2"), QStringLiteral("1"), {{4, QStringLiteral("ORD-B")}}),
                carton(8, QStringLiteral("B3"), QStringLiteral("2,00"))});
 
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     const WritingOutcome written = f.write(writer);
     ASSERT_TRUE(written) << f.ui.messageTexts().join('\n').toStdString();
 
@@ -179,7 +180,7 @@ TEST(AcquisitionWriter, ConsigneesAreSharedUnlessEveryShipmentGetsItsOwnClient) 
                            // A foreign VAT number, longer than a fiscal code.
                            {134, QStringLiteral("GB-VAT-123456789012")}}),
                    carton(8, QStringLiteral("B2"), QStringLiteral("1"))});
-        AcquisitionWriter writer;
+        AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
         ASSERT_TRUE(f.write(writer));
         EXPECT_EQ(f.rows("SELECT CODICE, RAGSOC, INTESTATARIOFATTURA FROM CLIENTI ORDER BY CODICE"),
                   c.clients);
@@ -206,7 +207,7 @@ TEST(AcquisitionWriter, DeliveryNoteExplosionGivesEachCartonACodeOfItsOwn) {
                       {{101, QStringLiteral("ALB-1")}, {102, QStringLiteral("2")}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("1"),
                       {{101, QStringLiteral("ALB-2")}, {102, QString()}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     // QTY_ALBARAN decides the cartons (an empty one counts as 1), the quantity stays.
     EXPECT_EQ(f.rows("SELECT PROGRESSIVO, CODICE10_ORSETA, QTY_CARTON_PER_MODEL, ALBARAN, QTY_ALBARAN "
@@ -221,7 +222,7 @@ TEST(AcquisitionWriter, CollectionTypeFollowsCashAndCashOnDelivery) {
                carton(2, QStringLiteral("B2"), QStringLiteral("1"), {{19, QStringLiteral("0,009")}}),
                carton(3, QStringLiteral("B3"), QStringLiteral("1"), {{19, QStringLiteral("0,01")}}),
                carton(4, QStringLiteral("B4"), QStringLiteral("1"), {{36, QStringLiteral("0")}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     EXPECT_EQ(f.rows("SELECT PROG_NR, CASH, COD, TIPOINCASSO FROM CORVELANE ORDER BY PROG_NR"),
               QStringList({"1|1|80|CONTANTI", "2|0|0.01|-", "3|0|0.01|CONTRASSEGNO", "4|0|-|-"}));
@@ -241,7 +242,7 @@ TEST(AcquisitionWriter, ProvincesComeFromPostcodesAndAddressErrorsAreKeptOnTheSh
                carton(3, QStringLiteral("B3"), QStringLiteral("1"), {{14, QStringLiteral("99999")}}),
                carton(4, QStringLiteral("B4"), QStringLiteral("1"), {{14, QStringLiteral("184")}}),
                carton(5, QStringLiteral("B5"), QStringLiteral("1"), {{14, QString()}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     EXPECT_EQ(f.rows("SELECT PROG_NR, CUST_DELIV_PROVINCE, ERRORI_M, P.PROVINCIA FROM CORVELANE C "
                      "JOIN CLIENTI P ON P.CODICE = C.CODICECLIENTE ORDER BY PROG_NR"),
@@ -256,7 +257,7 @@ TEST(AcquisitionWriter, WithImportChecksDisabledEveryLineIsAShipment) {
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(7, QStringLiteral("B2"), QStringLiteral("0")),
                carton(7, QStringLiteral("B3"), QStringLiteral("x"), {{3, QStringLiteral("x")}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     // Quantities that do not read become 1 without a word; a Shipment No that does not read
     // counts as 0.
@@ -272,7 +273,7 @@ TEST(AcquisitionWriter, ASnapshotHoldsEveryCartonOfAShipmentWhoseLinesAreApart) 
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("1")),
                carton(8, QStringLiteral("B2"), QStringLiteral("1")),
                carton(7, QStringLiteral("B3"), QStringLiteral("2"))});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     EXPECT_EQ(f.rows("SELECT O.PROG_NR, K.PROGRESSIVO, K.CODICE10_ORSETA FROM CORVELANE_ORIG O "
                      "JOIN CORVELANE_COLLI_ORIG K ON K.ID_SNAPSHOT = O.ID_SNAPSHOT ORDER BY 1, 2"),
@@ -293,7 +294,7 @@ TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped
                // Shipment 9 makes a client of its own and fails in its second line: both go.
                carton(9, QStringLiteral("B5"), QStringLiteral("1"), {{12, QStringLiteral("Outlet Sud")}}),
                carton(9, QStringLiteral("KO"), QStringLiteral("1"), {{12, QStringLiteral("Outlet Sud")}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
 
     EXPECT_EQ(f.rows("SELECT PROG_NR, CODICECLIENTE FROM CORVELANE"), QStringList({"8|IN_0000001"}));
@@ -325,7 +326,7 @@ TEST(AcquisitionWriter, AClientThatCannotBeMadeDiscardsItsShipment) {
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("1"), {{12, QStringLiteral("Outlet Sud")}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("2"), {{12, QStringLiteral("Outlet Sud")}}),
                carton(8, QStringLiteral("B3"), QStringLiteral("1"))});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     EXPECT_EQ(f.rows("SELECT PROG_NR FROM CORVELANE"), QStringList({"8"}));
     EXPECT_EQ(f.ui.memoLines[0], QStringLiteral("Riga 1: errore durante la creazione del cliente:"));
@@ -347,7 +348,7 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(8, QStringLiteral("B2"), QStringLiteral("1")),
                carton(9, QStringLiteral("B3"), QStringLiteral("1"))});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     writer.setBeforeLine([](qint64 row) {
         if (row == 3)
             throw std::runtime_error("guasto simulato");
@@ -379,7 +380,7 @@ TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
     first.replace("@NOTE@", foreign);
     f.setFile({first, carton(8, QStringLiteral("B\"2"), QStringLiteral("1"), odd)});
     const QStringList parametersBefore = f.rows("SELECT CODICE, NOME, TESTO FROM TABX ORDER BY CODICE");
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     const WritingOutcome written = f.write(writer);
     ASSERT_TRUE(written);
 
@@ -438,7 +439,7 @@ TEST(AcquisitionWriter, APost2020FileTakesTheConsolidatedFigures) {
     f.state.post2020 = Post2020Figures{{shipment}};
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("0"), {{31, QString()}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("3"), {{31, QString()}})});
-    AcquisitionWriter writer;
+    AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     ASSERT_TRUE(f.write(writer));
     EXPECT_EQ(f.rows("SELECT TOT_QTY_SHIPMENT, TOT_WEIGHT_SHIPM, TOT_VOL_SHIPM FROM CORVELANE"),
               QStringList({"4|20|0.5"}));
@@ -513,7 +514,7 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
                    carton(7, QStringLiteral("B2"), QStringLiteral("1"), onPallet),
                    carton(8, QStringLiteral("B3"), QStringLiteral("1"), {{71, QStringLiteral("R2")}})});
         QStringList marked;
-        AcquisitionWriter writer;
+        AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
         if (c.marking)
             writer.setReplicaTransferMarking(std::make_unique<RecordingReplica>(marked));
         ASSERT_TRUE(f.write(writer));
