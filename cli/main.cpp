@@ -2,9 +2,11 @@
 
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
 #include "cli/SettingsCommand.h"
 #include "frame/console/ImportConsole.h"
+#include "frame/FileNumberQuery.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
@@ -12,7 +14,10 @@
 #include "host/demo/DemoInstallation.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ProvinceRegularisation.h"
+#include "platform/db/Error.h"
 #include "platform/print/PrintServer.h"
+#include "replica/DepotImport.h"
+#include "replica/DepotTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +57,11 @@ const char* kUsage =
     "  regularise-provinces\n"
     "                 fill the missing provinces of customers and shipments from postal codes and\n"
     "                 cities, then strip provinces in brackets from cities (needs --user)\n"
+    "  files [--mode 0|1|2]\n"
+    "                 the acquired File Numbers the file-number picker lists, one\n"
+    "                 \"FILE_NUMBER;DATE\" line each: mode 0 every file (default), 1 files whose\n"
+    "                 parcel products are not yet in the warehouse, 2 files not yet qualified\n"
+    "                 (needs --user)\n"
     "  settings list | get KEY | set KEY VALUE\n"
     "                 the keys of the settings form (needs --user): list shows every key with its\n"
     "                 value, passwords of connection strings masked; set checks the value by the\n"
@@ -65,10 +75,29 @@ const char* kUsage =
     "                 with their contacts and statuses (needs --user; without --yes the question is\n"
     "                 answered No). Prints the two paths; exit status 0 exported, 1 nothing to\n"
     "                 export or declined, 2 error\n"
+    "  depot-import [--yes] FILE\n"
+    "                 check an external depot's stock report against the depot cartons and, told\n"
+    "                 Yes, record its new cartons and exits, as \"Importa\" of \"Acq. da deposito est.\"\n"
+    "                 does (needs --user; without --yes the question is answered No). Exit status 0\n"
+    "                 after \"Import completato\", 1 declined, 2 when the host warehouse database\n"
+    "                 (ArchivioLog) cannot be read or another error stopped it\n"
+    "  depot-transfer\n"
+    "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
+    "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
+    "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
     "                 was written, 2 otherwise, with the message on standard error\n"
+    "  export [--yes] [--from BARCODE --to BARCODE | --log ID] [--dir DIR] [--name NAME] [--excel]\n"
+    "         [--text-only | --labels-only] [--no-split-text] [--no-split-labels]\n"
+    "                 export the cartons of a barcode range as the import console's \"Export Corvelane\"\n"
+    "                 does (needs --user): text files (CSV, or Excel workbooks with --excel) and PDF\n"
+    "                 labels, split by Extra Ref. Ord. unless told otherwise. The range is the newest of\n"
+    "                 the barcode log, or the log row ID, or --from/--to; the folder is the user's\n"
+    "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
+    "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
+    "                 1 for a warning or a declined question, 2 for errors\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -233,6 +262,34 @@ int regulariseProvinces(const Arguments& args) {
     return outcome == ProvinceRegularisation::Outcome::Done ? kDone : kError;
 }
 
+int files(const Arguments& args) {
+    FileNumberMode mode = FileNumberMode::All;
+    for (qsizetype i = 0; i < args.rest.size(); ++i) {
+        const QString& arg = args.rest[i];
+        const QString value = i + 1 < args.rest.size() ? args.rest[i + 1] : QString();
+        if (arg == QLatin1String("--mode") &&
+            (value == QLatin1String("0") || value == QLatin1String("1") || value == QLatin1String("2"))) {
+            mode = static_cast<FileNumberMode>(value.toInt());
+            ++i;
+        } else {
+            std::fprintf(stderr, "files takes only --mode 0, 1 or 2\n%s", kUsage);
+            return kError;
+        }
+    }
+    CommandLineInteraction ui(false);
+    const auto context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    try {
+        for (const FileNumberRow& row : FileNumberQuery::list(context->IBTransaction1(), mode))
+            ui.memo(row.name + QLatin1Char(';') + (row.date.isValid() ? Formats::date(row.date) : QString()));
+    } catch (const fb::Error& e) {
+        ui.error(e.text());
+        return kError;
+    }
+    return kDone;
+}
+
 // The commands of the settings and export screens run on a host context of their own, built
 // as their entry points build it.
 int settings(const Arguments& args) {
@@ -264,6 +321,76 @@ int orbitransitExport(const Arguments& args) {
     return runOrbitransitCommand(dataModule, ui, QFileInfo(positional[0]).absoluteFilePath(), stdout);
 }
 
+// The depot commands need the user's main archive only: the console's start-up (dispenser
+// archive, options) is not theirs to run.
+struct UserSession {
+    UserSession(Interaction& ui, int user)
+        : context(createHostContext(ui, user, true)), dataModule(*context) {}
+    bool ready() const { return context->IBDatabase1().isConnected(); }
+    std::unique_ptr<TTabXForm> context;
+    TDataModuleCorvelane dataModule;
+};
+
+int depotImport(const Arguments& args) {
+    bool yes = false, positionalOnly = false;
+    QStringList positional;
+    for (const QString& arg : args.rest) {
+        if (positionalOnly || !arg.startsWith(QLatin1String("--")))
+            positional << arg;
+        else if (arg == QLatin1String("--"))
+            positionalOnly = true;
+        else if (arg == QLatin1String("--yes"))
+            yes = true;
+        else {
+            std::fprintf(stderr, "Unknown option for depot-import: %s\n%s", qPrintable(arg), kUsage);
+            return kError;
+        }
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "depot-import needs one FILE\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotImportResult::Outcome;
+    switch (DepotImport(session.dataModule, ui).run({QFileInfo(positional[0]).absoluteFilePath()}).outcome) {
+    case Outcome::Imported:
+        return kDone;
+    case Outcome::Cancelled:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::NoWarehouse:
+    case Outcome::Unreadable:
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
+int depotTransfer(const Arguments& args) {
+    if (!args.rest.isEmpty()) {
+        std::fprintf(stderr, "depot-transfer takes no arguments\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(false);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = DepotTransferResult::Outcome;
+    switch (DepotTransfer(session.dataModule, ui).run().outcome) {
+    case Outcome::Transferred:
+    case Outcome::NothingNew:
+        return kDone;
+    case Outcome::Refused:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -284,7 +411,7 @@ int printJob(const Arguments& args) {
 // works off screen.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "print-job") != 0)
+        if (std::strcmp(argv[i], "print-job") != 0 && std::strcmp(argv[i], "export") != 0)
             continue;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -325,12 +452,20 @@ int main(int argc, char* argv[]) {
         return needsUser(args) ? cancel(args) : kError;
     if (args.command == QLatin1String("regularise-provinces"))
         return needsUser(args) ? regulariseProvinces(args) : kError;
+    if (args.command == QLatin1String("files"))
+        return needsUser(args) ? files(args) : kError;
     if (args.command == QLatin1String("settings"))
         return needsUser(args) ? settings(args) : kError;
     if (args.command == QLatin1String("orbitransit-export"))
         return needsUser(args) ? orbitransitExport(args) : kError;
+    if (args.command == QLatin1String("depot-import"))
+        return needsUser(args) ? depotImport(args) : kError;
+    if (args.command == QLatin1String("depot-transfer"))
+        return needsUser(args) ? depotTransfer(args) : kError;
     if (args.command == QLatin1String("print-job"))
         return printJob(args);
+    if (args.command == QLatin1String("export"))
+        return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
 
     std::fprintf(stderr, "Unknown command: %s\n%s", qPrintable(args.command), kUsage);
     return kError;

@@ -82,6 +82,14 @@ bool ArchiveConnector::attempt(fb::Attachment& database, const QString& name, co
     }
 }
 
+bool ArchiveConnector::connectExisting(fb::Attachment& database, const QString& folder,
+                                       const QString& fileName) {
+    m_createsMissing = false;
+    const bool connected = connect(database, folder, fileName);
+    m_createsMissing = true;
+    return connected;
+}
+
 bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString fileName,
                                const std::optional<QString>& password, const std::optional<QString>& user) {
     const QString login = user.value_or(defaultDatabaseUser());

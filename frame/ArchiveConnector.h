@@ -25,6 +25,9 @@ public:
     // installation's default login.
     bool connect(fb::Attachment& database, QString folder, QString fileName,
                  const std::optional<QString>& password = {}, const std::optional<QString>& user = {});
+    // The same without the creation step: for the databases the host product owns, where a
+    // new empty database would only hide a mistyped path behind a later "table unknown".
+    bool connectExisting(fb::Attachment& database, const QString& folder, const QString& fileName);
 
     // Whether a database that cannot be opened is created (the default). Choosers that only
     // read an archive of another product turn it off.

@@ -28,4 +28,12 @@ bool HostDatabases::connectPath(ArchiveConnector& connector, fb::Attachment& dat
     return connector.connect(database, folder, file);
 }
 
+bool HostDatabases::connectExistingPath(ArchiveConnector& connector, fb::Attachment& database,
+                                        const QString& path) {
+    if (path.trimmed().isEmpty())
+        return false;
+    const auto [folder, file] = ArchiveConnector::splitPath(path.trimmed());
+    return connector.connectExisting(database, folder, file);
+}
+
 } // namespace corvelane

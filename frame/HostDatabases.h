@@ -29,6 +29,9 @@ public:
     // Connects `database` to the full path `path` (folder and file name) through `connector`;
     // false, without trying, for an empty path.
     static bool connectPath(ArchiveConnector& connector, fb::Attachment& database, const QString& path);
+    // The same for a database that must already exist: a path naming nothing creates nothing.
+    static bool connectExistingPath(ArchiveConnector& connector, fb::Attachment& database,
+                                    const QString& path);
 
 private:
     TTabXForm& m_context;

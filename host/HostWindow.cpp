@@ -1,6 +1,7 @@
 #include "host/HostWindow.h"
 
 #include "export/ui/ConvFileForm.h"
+#include "frame/DataModule.h"
 #include "frame/HostContextFactory.h"
 #include "frame/Installation.h"
 #include "frame/TabX.h"
@@ -8,6 +9,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/ui/TrasfDepotrixParamsForm.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +56,11 @@ HostWindow::HostWindow(QString home, ScreenLauncher& launcher, QWidget* parent)
     conversion->setObjectName(QStringLiteral("ConversioneFile"));
     connect(conversion, &QPushButton::clicked, this, &HostWindow::openConversionTool);
     layout->addWidget(conversion);
+    // The parameters of the automatic quick transfer, until the settings form opens them.
+    auto* transfer = new QPushButton(QStringLiteral("Parametri trasferimento rapido automatico"), this);
+    transfer->setObjectName(QStringLiteral("ParametriTrasferimentoRapido"));
+    connect(transfer, &QPushButton::clicked, this, &HostWindow::openTransferParameters);
+    layout->addWidget(transfer);
     loadUsers();
     resize(360, 420);
 }
@@ -72,7 +79,8 @@ void HostWindow::loadUsers() {
             item->setData(Qt::UserRole, int(query.integer(0)));
         }
     } catch (const fb::Error& e) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Database utenti non leggibile:\n%1").arg(e.text()));
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Database utenti non leggibile:\n%1").arg(e.text()));
     }
     if (m_users->count() > 0)
         m_users->setCurrentRow(0);
@@ -95,6 +103,18 @@ void HostWindow::openConversionTool() {
         const auto context = createHostContext(ui, item ? item->data(Qt::UserRole).toInt() : 0, false);
         TConvFileForm form(context.get(), this);
         form.exec();
+    } catch (const fb::Error& e) {
+        QMessageBox::critical(this, windowTitle(), e.text());
+    }
+}
+
+void HostWindow::openTransferParameters() {
+    const QListWidgetItem* item = m_users->currentItem();
+    try {
+        QtInteraction ui(this);
+        const auto context = createHostContext(ui, item ? item->data(Qt::UserRole).toInt() : 0, false);
+        TDataModuleCorvelane dataModule(*context);
+        corvelane::openTransferParameters(dataModule, this);
     } catch (const fb::Error& e) {
         QMessageBox::critical(this, windowTitle(), e.text());
     }

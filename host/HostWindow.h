@@ -18,6 +18,7 @@ private:
     void loadUsers();
     void openScreen(const QString& entryPoint);
     void openConversionTool();
+    void openTransferParameters();
 
     QString m_home;
     ScreenLauncher& m_launcher;

@@ -8,7 +8,9 @@
 
 #include <stdexcept>
 
-static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+static void initSchemaResources() {
+    Q_INIT_RESOURCE(schema);
+}
 
 namespace corvelane {
 
@@ -19,9 +21,11 @@ namespace {
 QStringList scriptFiles(SchemaKind kind) {
     switch (kind) {
     case SchemaKind::MainArchive:
-        return {QStringLiteral("archive.sql"), QStringLiteral("shipments.sql"),
-                QStringLiteral("snapshots.sql"), QStringLiteral("crm.sql"), QStringLiteral("acquisition.sql"),
-                QStringLiteral("grids.sql"), QStringLiteral("warehouse_stock.sql")};
+        return {QStringLiteral("archive.sql"),     QStringLiteral("shipments.sql"),
+                QStringLiteral("snapshots.sql"),   QStringLiteral("crm.sql"),
+                QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
+                QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
+                QStringLiteral("depot.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

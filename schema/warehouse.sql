@@ -1,6 +1,12 @@
 -- The host warehouse database (the host product's, reached through the global parameter
 -- ArchivioLog). Only what the module reads and writes is declared; a fixture for tests and
 -- the demo installation.
+--
+-- How the host databases are modelled here, for every table added later: codes and keys are
+-- INTEGER (counters) or VARCHAR (depositor and consignee codes), each table has its primary
+-- key on its code, every column the module looks a row up by has an index, flags are
+-- SMALLINT (1 set), quantities NUMERIC(15,3), dates DATE. No triggers: the host product's
+-- own are not the module's business, and tests add theirs to make a write fail.
 
 CREATE TABLE TABX (
     CODICE INTEGER NOT NULL,
@@ -41,6 +47,8 @@ CREATE TABLE CLIENTIDEP (
     ABILITAAUTOCALCSHIPMENTNO SMALLINT,
     CODICEMITTORBITRA VARCHAR(20),
     CODICECOMMITTENTEORBITRA VARCHAR(20),
+    -- 1: exits are qualified by bow, and only the "BRT" and "PLT" shipments go to the warehouse.
+    IMPORT_FIOCCO_QUALIFICA SMALLINT,
     CONSTRAINT PK_CLIENTIDEP PRIMARY KEY (CODICE)
 );
 
@@ -51,6 +59,35 @@ CREATE TABLE CAP_PROVINCE (
 );
 
 CREATE INDEX IDX_CAP_PROVINCE_CAP ON CAP_PROVINCE (CAP);
+
+-- Customer orders; a shipment's order is found by its Shipment No (NUMEROORDINEDEP).
+CREATE TABLE ORDINI (
+    CODICE INTEGER NOT NULL,
+    DATA DATE,
+    CLIENTEDEPOSITANTE VARCHAR(20),
+    CLIENTEDESTINATARIO VARCHAR(20),
+    OP1 INTEGER,
+    OP2 INTEGER,
+    DATAORDINEDEP DATE,
+    NUMEROORDINEDEP VARCHAR(30),
+    TIPO VARCHAR(20),
+    STATUS SMALLINT,
+    NUMERO INTEGER,
+    PROPRIETA1 VARCHAR(60),
+    PRIORITA SMALLINT,
+    SERVIZI_AGG VARCHAR(60),
+    NOTE VARCHAR(1024),
+    CONFSPEDQUANTITAMERCE INTEGER,
+    CONFSPEDNUMEROCARTONI INTEGER,
+    CONFERMABILE SMALLINT,
+    LISTADIPRELIEVO INTEGER,
+    CONSTRAINT PK_ORDINI PRIMARY KEY (CODICE)
+);
+
+CREATE INDEX IDX_ORDINI_NUMEROORDINEDEP ON ORDINI (NUMEROORDINEDEP);
+CREATE INDEX IDX_ORDINI_CLIENTEDEPOSITANTE ON ORDINI (CLIENTEDEPOSITANTE);
+
+CREATE INDEX IDX_TABX_NOME ON TABX (NOME);
 
 -- Key generators of the warehouse tables, each drawn with step 1.
 CREATE GENERATOR IDINDOCCOUNTER;
@@ -65,3 +102,12 @@ CREATE GENERATOR IDLANCILAVORAZIONECOUNTER;
 CREATE GENERATOR CODICECARTONIPKLISTCOUNTER;
 CREATE GENERATOR CODICELISPRELCOUNTER;
 CREATE GENERATOR IDORSETACODCOUNTER;
+
+-- Invoicing runs of the depot's storage: a run with STATUS 1 has been invoiced up to DATAFINE.
+CREATE TABLE LANCIFATTDEP (
+    ID INTEGER NOT NULL,
+    DATAINIZIO DATE,
+    DATAFINE DATE,
+    STATUS SMALLINT,
+    CONSTRAINT PK_LANCIFATTDEP PRIMARY KEY (ID)
+);

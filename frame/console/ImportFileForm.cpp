@@ -1,6 +1,7 @@
 #include "frame/console/ImportFileForm.h"
 
 #include "export/ScriptShipmentFileConverter.h"
+#include "export/ui/ExportCorveLaneForm.h"
 #include "frame/console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
@@ -11,6 +12,8 @@
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
+#include "warehouse/ui/TrasfRapidoForm.h"
+#include "replica/ui/AcqDaDepEsternoForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -257,6 +260,10 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
         column->addWidget(b);
         if (QLatin1String(name) == QLatin1String("Import_ButtonRegolarizzaProvincie"))
             connect(b, &QPushButton::clicked, this, [this] { m_console->regulariseProvinces(); });
+        if (QLatin1String(name) == QLatin1String("Import_ButtonTrasfRapido"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openQuickTransfer);
+        if (QLatin1String(name) == QLatin1String("Import_ButtonAcqDaDepositoEst"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openDepotAcquisition);
     }
     column->addStretch(1);
     return column;
@@ -340,8 +347,10 @@ QWidget* TImportFileForm::buildImportPage() {
     auto* barcodeRow = new QHBoxLayout;
     barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
                                  QStringLiteral("Metti barcode Zelko dove manca"), page));
-    barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"),
-                                 QStringLiteral("Export Corvelane"), page));
+    QPushButton* exportButton =
+        button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"), QStringLiteral("Export Corvelane"), page);
+    connect(exportButton, &QPushButton::clicked, this, &TImportFileForm::openExport);
+    barcodeRow->addWidget(exportButton);
     barcodeRow->addStretch(1);
     secondRow->addLayout(section(QStringLiteral("Barcode_Zelko_Sezione"),
                                  QStringLiteral("Popola barcode Zelko ed Export"), page, barcodeRow),
@@ -413,6 +422,14 @@ QWidget* TImportFileForm::buildHelpPage() {
     return page;
 }
 
+// "Export Corvelane": the carton export, modal.
+void TImportFileForm::openExport() {
+    TExportCorveLaneForm form(dataModule(), this);
+    if (!m_ownInteraction)
+        form.setInteraction(*m_ui);
+    form.exec();
+}
+
 void TImportFileForm::showFileFormat() {
     m_helpMemo->clear();
     m_helpMemo->setPlainText(ShipmentFields::helpPage().join(QLatin1Char('\n')));
@@ -453,6 +470,25 @@ void TImportFileForm::cancelAcquisition(QLineEdit* field) {
         AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui).run(field->text());
     if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
         field->setFocus();
+}
+
+void TImportFileForm::openQuickTransfer() {
+    // A console answered by its own dialogs gives the quick transfer console its own too, with
+    // its own memo and bar.
+    std::unique_ptr<TTrasfRapidoForm> form =
+        m_ownInteraction
+            ? std::make_unique<TTrasfRapidoForm>(dataModule(), m_console->lastFileNumber(), this)
+            : std::make_unique<TTrasfRapidoForm>(dataModule(), m_console->lastFileNumber(), *m_ui, this);
+    if (m_runDialog)
+        m_runDialog(*form);
+    else
+        form->exec();
+}
+
+void TImportFileForm::openDepotAcquisition() {
+    // A console answered by its own message boxes gives the screen its own log memo.
+    TAcqDaDepEsternoForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
+    form.exec();
 }
 
 void TImportFileForm::beforeClose() {

@@ -3,9 +3,11 @@
 #include "frame/FileNumberQuery.h"
 #include "frame/ui/CorvelaneForm.h"
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -35,6 +37,9 @@ public:
     ImportConsole& console() const { return *m_console; }
     Interaction& interaction() const { return *m_ui; }
 
+    // How the dialogs opened from the console are run: modally, unless a test says otherwise.
+    void setDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
+
 protected:
     void beforeClose() override;
 
@@ -51,13 +56,19 @@ private:
     void bindConsole();
     // "?" of the Corvelane section: the shipment file's fields on the Help page.
     void showFileFormat();
+    void openExport();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
+    // "Trasf. rapido in griglia": the quick transfer console on the last File Number.
+    void openQuickTransfer();
+    // "Acq. da deposito est.": the external depot screen, modal.
+    void openDepotAcquisition();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
     std::unique_ptr<ImportConsole> m_console;
+    std::function<int(QDialog&)> m_runDialog;
 
     QTabWidget* m_pages = nullptr;
     QPlainTextEdit* m_memo = nullptr;

@@ -1,14 +1,15 @@
 #include "frame/exports/EntryPoints.h"
 
 #include "export/ui/ElabConversioneForm.h"
-#include "orbitransit/ui/ExportOrbitransitForm.h"
+#include "frame/console/ImportFileForm.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
 #include "frame/TabX.h"
-#include "frame/console/ImportFileForm.h"
 #include "frame/ui/QtInteraction.h"
+#include "orbitransit/ui/ExportOrbitransitForm.h"
 #include "settings/ui/ImpoForm.h"
+#include "warehouse/ui/TrasfDepotrixParamsForm.h"
 
 namespace corvelane {
 
@@ -18,8 +19,15 @@ CorvelaneForm* createForm(Screen screen, TDataModuleCorvelane& dataModule) {
     switch (screen) {
     case Screen::ImportFile:
         return new TImportFileForm(dataModule);
-    case Screen::Impo:
-        return new TImpoForm(dataModule);
+    case Screen::Impo: {
+        auto* form = new TImpoForm(dataModule);
+        // "Configurazione trasferimento automatico" opens the transfer parameters modally.
+        form->setTransferParametersOpener([data = &dataModule](QWidget* parent) {
+            TTrasfDepotrixParamsForm parameters(*data, parent);
+            parameters.exec();
+        });
+        return form;
+    }
     case Screen::ExportOrbitransit:
         return new TExportOrbitransitForm(dataModule);
     case Screen::ElabConversione:
@@ -35,7 +43,8 @@ QWidget* openScreen(Screen screen, qint32 userNumber, qint32 openingId) {
 
     Opening opening;
     opening.contextInteraction = std::make_unique<QtInteraction>();
-    opening.context = createHostContext(*opening.contextInteraction, userNumber, screen == Screen::ImportFile);
+    opening.context =
+        createHostContext(*opening.contextInteraction, userNumber, screen == Screen::ImportFile);
     opening.dataModule = std::make_unique<TDataModuleCorvelane>(*opening.context);
     CorvelaneForm* form = createForm(screen, *opening.dataModule);
     form->adopt(std::move(opening));

@@ -155,6 +155,22 @@ void addPostcodes(fb::Transaction& transaction) {
     }
 }
 
+// One barcode range in the history of barcode assignments, covering the sample's cartons, so
+// that the carton export offers them as its default range; a history already there stays.
+void addBarcodeLog(fb::Transaction& transaction) {
+    fb::Statement count(transaction, "SELECT COUNT(*) FROM LOG_GEN_BARCODE");
+    if (count.scalarInt() > 0)
+        return;
+    fb::Statement insert(
+        transaction, "INSERT INTO LOG_GEN_BARCODE (ID, DATA_ORA, OPERATORE, BARCODE_INIZIO, BARCODE_FINE) "
+                     "VALUES (GEN_ID(ID_LOG_GEN_BARCODE_COUNTER, 1), CURRENT_TIMESTAMP, :OPERATORE, "
+                     ":INIZIO, :FINE)");
+    insert.set("OPERATORE", DemoInstallation::kUserNumber)
+        .set("INIZIO", QStringLiteral("DM0000001"))
+        .set("FINE", QStringLiteral("DM0000005"));
+    insert.execute();
+}
+
 // The label layout of the carton export, in the demo's "Directory bin"; a layout already
 // there (perhaps edited) stays.
 void installLabelLayout(const QString& binFolder) {
@@ -350,6 +366,7 @@ void DemoInstallation::create() {
                            QString::fromLatin1(kDepositor), false);
         setGlobalParameter(transaction, QStringLiteral("ParametroConnReplica"), replicaConnectionString(),
                            true, "MEMO");
+        addBarcodeLog(transaction);
         setGlobalParameter(transaction, QStringLiteral("ArchivioZelkoDesk"), zelkoDeskArchive(), true);
         transaction.commit();
     }

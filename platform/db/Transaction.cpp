@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Attachment.h"
+#include "platform/db/DistributedTransaction.h"
 #include "platform/db/FbApi.h"
 
 namespace corvelane::fb {
@@ -13,14 +14,26 @@ Transaction::Transaction(Attachment& attachment, TransactionOptions options)
     m_attachment->attachTransaction(this);
 }
 
+Transaction::Transaction(Attachment& attachment, DistributedTransaction& whole)
+    : m_attachment(&attachment), m_whole(&whole) {
+    m_attachment->attachTransaction(this);
+}
+
 Transaction::~Transaction() {
-    if (isActive())
+    // The whole transaction ends its own handle.
+    if (!m_whole && isActive())
         detail::closeOrRelease(m_handle, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
     if (m_attachment)
         m_attachment->detachTransaction(this);
 }
 
+bool Transaction::isActive() const {
+    return m_whole ? m_whole->isActive() : m_handle != nullptr;
+}
+
 void Transaction::start() {
+    if (m_whole)
+        return m_whole->start();
     if (m_handle)
         return;
     if (!m_attachment)
@@ -33,11 +46,15 @@ void Transaction::start() {
 }
 
 ITransaction* Transaction::handle() {
+    if (m_whole)
+        return m_whole->handle();
     start();
     return m_handle;
 }
 
 void Transaction::commit() {
+    if (m_whole)
+        return m_whole->commit();
     if (!m_handle)
         return;
     Status st;
@@ -48,6 +65,8 @@ void Transaction::commit() {
 }
 
 void Transaction::commitRetaining() {
+    if (m_whole)
+        return m_whole->commitRetaining();
     if (!m_handle)
         return;
     Status st;
@@ -56,6 +75,8 @@ void Transaction::commitRetaining() {
 }
 
 void Transaction::rollback() {
+    if (m_whole)
+        return m_whole->rollback();
     if (!m_handle)
         return;
     Status st;
@@ -70,6 +91,8 @@ void Transaction::rollback() {
 }
 
 void Transaction::rollbackRetaining() {
+    if (m_whole)
+        return m_whole->rollbackRetaining();
     if (!m_handle)
         return;
     Status st;
@@ -78,6 +101,8 @@ void Transaction::rollbackRetaining() {
 }
 
 void Transaction::restart() {
+    if (m_whole)
+        return m_whole->restart();
     rollback();
     start();
 }

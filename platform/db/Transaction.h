@@ -9,6 +9,7 @@ class ITransaction;
 namespace corvelane::fb {
 
 class Attachment;
+class DistributedTransaction;
 
 // A transaction on one attachment with explicit parameters. It starts on first use (or by
 // start()); commit and rollback end it, their retaining forms keep it going. A transaction
@@ -21,7 +22,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void start();
-    bool isActive() const { return m_handle != nullptr; }
+    bool isActive() const;
     void commit();
     // Makes the work permanent and keeps the transaction (and its cursors) open.
     void commitRetaining();
@@ -36,7 +37,13 @@ public:
 
 private:
     friend class Attachment;
+    friend class DistributedTransaction;
+    // The part of a distributed transaction on one of its databases: every call goes to the
+    // whole transaction.
+    Transaction(Attachment& attachment, DistributedTransaction& whole);
+
     Attachment* m_attachment;
+    DistributedTransaction* m_whole = nullptr;
     TransactionOptions m_options;
     Firebird::ITransaction* m_handle = nullptr;
 };

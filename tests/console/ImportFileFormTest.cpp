@@ -3,6 +3,7 @@
 #include "frame/ui/FileNumberPicker.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/FixedClock.h"
+#include "warehouse/ui/TrasfRapidoForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -313,3 +314,27 @@ TEST(ImportFileForm, ExportDemoPutsTheTimeOnTheClipboard) {
                   "Now() e che verrebbe memorizzato in un campo Date time di firebird.\rQuesto formato "
                   "diventerà il riferimento per export e import dei date time."));
 }
+
+namespace {
+
+TEST(ImportFileForm, TrasfRapidoOpensTheQuickTransferConsoleOnTheLastFileNumber) {
+    test::ConsoleFixture f;
+    f.setGlobal(QStringLiteral("CodiceDocCampione"), QStringLiteral("77"));
+    TImportFileForm form(f.dataModule, f.ui);
+    form.console().setLastFileNumber(QStringLiteral("2024-LAST"));
+    QString fileNumber, sample;
+    bool modal = false;
+    form.setDialogRunner([&](QDialog& dialog) {
+        auto& console = dynamic_cast<TTrasfRapidoForm&>(dialog);
+        fileNumber = console.fileNumber();
+        sample = console.findChild<QLineEdit*>(QStringLiteral("EditCodiceDocCampione"))->text();
+        modal = dialog.isModal();
+        return int(QDialog::Accepted);
+    });
+    click(form, QStringLiteral("Import_ButtonTrasfRapido"));
+    EXPECT_EQ(fileNumber, QStringLiteral("2024-LAST"));
+    EXPECT_EQ(sample, QStringLiteral("77"));
+    EXPECT_TRUE(modal);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#include "cli/OperationVerb.h"
+
+#include "warehouse/WarehouseOperation.h"
+
+namespace corvelane::OperationVerb {
+
+int exitStatus(OperationResult::Outcome outcome) {
+    switch (outcome) {
+    case OperationResult::Outcome::Done:
+        return 0;
+    case OperationResult::Outcome::Refused:
+    case OperationResult::Outcome::Aborted:
+    case OperationResult::Outcome::Declined:
+        return 1;
+    case OperationResult::Outcome::Failed:
+        break;
+    }
+    return 2;
+}
+
+int run(Interaction& ui, std::unique_ptr<WarehouseOperation> operation,
+        const OperationRunner::Prelude& prelude) {
+    return exitStatus(OperationRunner(ui).run(std::move(operation), prelude).outcome);
+}
+
+} // namespace corvelane::OperationVerb
