@@ -11,6 +11,7 @@
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
 #include "settings/ui/ImpoForm.h"
+#include "warehouse/ui/TrasfDepotrixParamsForm.h"
 
 #include <exception>
 #include <memory>
@@ -22,8 +23,15 @@ CorvelaneForm* createScreen(Screen screen, TDataModuleCorvelane& dataModule) {
     switch (screen) {
     case Screen::ImportFile:
         return new TImportFileForm(dataModule, CorvelaneWiring());
-    case Screen::Impo:
-        return new TImpoForm(dataModule);
+    case Screen::Impo: {
+        auto* form = new TImpoForm(dataModule);
+        // "Configurazione trasferimento automatico" opens the transfer parameters modally.
+        form->setTransferParametersOpener([data = &dataModule](QWidget* parent) {
+            TTrasfDepotrixParamsForm parameters(*data, parent);
+            parameters.exec();
+        });
+        return form;
+    }
     case Screen::ExportOrbitransit:
         return new TExportOrbitransitForm(dataModule);
     case Screen::ElabConversione:

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -354,4 +355,21 @@ TEST_F(ImpoForm, TheZelkoDeskLookupReturnsTheChosenRowsValue) {
     // The demo's collection types in key order: the first row is chosen.
     EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("BON")));
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Codice"), QStringLiteral("Descrizione")}));
+}
+
+TEST_F(ImpoForm, TheTransferConfigurationSavesThenOpensTheTransferParameters) {
+    open();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog && dialog->isVisible() && dialog->isModal()) {
+                opened = QLatin1String(dialog->metaObject()->className());
+                dialog->reject();
+            }
+    });
+    click(QStringLiteral("ButtonConfigTrasferimento"));
+    EXPECT_EQ(opened, QStringLiteral("corvelane::TTrasfDepotrixParamsForm"));
+    EXPECT_EQ(stored("ConfigPackListMass"), QStringLiteral("0")) << "every key saved first";
+    EXPECT_TRUE(form->isVisible());
 }
