@@ -8,7 +8,7 @@
 #include "replica/ReplicaFieldList.h"
 #include "settings/ConnectionSecret.h"
 #include "settings/ForeignArchives.h"
-#include "settings/ReplicaFieldMap.h"
+#include "replica/ReplicaFieldMap.h"
 #include "settings/ui/ContactSearchDialog.h"
 
 #include <QButtonGroup>

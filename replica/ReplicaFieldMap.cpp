@@ -1,4 +1,4 @@
-#include "settings/ReplicaFieldMap.h"
+#include "replica/ReplicaFieldMap.h"
 
 #include "intake/ShipmentFields.h"
 #include "replica/ReplicaFieldList.h"
