@@ -39,8 +39,9 @@ struct Settings : ::testing::Test {
     // What the form shows for a key after the store holds `stored` (nothing: the key absent).
     QString readBack(const char* name, const std::optional<QString>& stored) {
         const SettingKey& k = key(name);
-        if (stored)
+        if (stored) {
             EXPECT_TRUE(store.save({{k.key(), *stored}}).saved());
+        }
         return SettingsStore::normalised(k, store.stored(k), store.lineCodes());
     }
 };
