@@ -1,4 +1,5 @@
 #include "export/ui/ExportCorveLaneForm.h"
+#include "app/CorvelaneWiring.h"
 #include "console/ui/ImportFileForm.h"
 #include "tests/console/ConsoleFixture.h"
 
@@ -16,7 +17,7 @@ using namespace corvelane;
 TEST(ImportFileForm, ExportCorvelaneOpensTheExportDialog) {
     test::ConsoleFixture f;
     f.setPerUser(QStringLiteral("DirExpCorveLane"), f.installation.home());
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     QString caption, first, folder;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TExportCorveLaneForm*>(QApplication::activeModalWidget());

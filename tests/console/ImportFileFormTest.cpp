@@ -320,7 +320,7 @@ namespace {
 TEST(ImportFileForm, TrasfRapidoOpensTheQuickTransferConsoleOnTheLastFileNumber) {
     test::ConsoleFixture f;
     f.setGlobal(QStringLiteral("CodiceDocCampione"), QStringLiteral("77"));
-    TImportFileForm form(f.dataModule, f.ui);
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
     form.console().setLastFileNumber(QStringLiteral("2024-LAST"));
     QString fileNumber, sample;
     bool modal = false;

@@ -1,5 +1,6 @@
 #include "replica/ui/AcqDaDepEsternoForm.h"
 
+#include "app/CorvelaneWiring.h"
 #include "console/ui/ImportFileForm.h"
 #include "tests/replica/DepotFixture.h"
 #include "tests/support/PrintTo.h"
@@ -55,7 +56,7 @@ TEST(AcqDaDepEsternoForm, ImportsThePickedReportAndTransfersIt) {
 // The console's "Acq. da deposito est." opens the screen modally over it.
 TEST(AcqDaDepEsternoForm, OpensFromTheImportConsole) {
     test::DepotFixture f;
-    TImportFileForm console(f.dataModule, f.ui);
+    TImportFileForm console(f.dataModule, CorvelaneWiring(), f.ui);
     QString title;
     QTimer::singleShot(0, [&title] {
         auto* form = qobject_cast<TAcqDaDepEsternoForm*>(QApplication::activeModalWidget());
