@@ -359,17 +359,17 @@ TEST_F(ImpoForm, TheZelkoDeskLookupReturnsTheChosenRowsValue) {
 
 TEST_F(ImpoForm, TheTransferConfigurationSavesThenOpensTheTransferParameters) {
     open();
-    QString opened;
+    QString dialogShown;
     QTimer::singleShot(0, [&] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(window);
                 dialog && dialog->isVisible() && dialog->isModal()) {
-                opened = QLatin1String(dialog->metaObject()->className());
+                dialogShown = QLatin1String(dialog->metaObject()->className());
                 dialog->reject();
             }
     });
     click(QStringLiteral("ButtonConfigTrasferimento"));
-    EXPECT_EQ(opened, QStringLiteral("corvelane::TTrasfDepotrixParamsForm"));
+    EXPECT_EQ(dialogShown, QStringLiteral("corvelane::TTrasfDepotrixParamsForm"));
     EXPECT_EQ(stored("ConfigPackListMass"), QStringLiteral("0")) << "every key saved first";
     EXPECT_TRUE(form->isVisible());
 }
