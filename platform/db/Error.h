@@ -17,8 +17,8 @@ enum class ErrorCategory {
     Other,
 };
 
-// A failed Firebird call. what() is Firebird's own message text (UTF-8), as the users of
-// the original system see it after the fixed Italian prefix of each operation.
+// A failed Firebird call. what() is Firebird's own message text (UTF-8), the text the user
+// reads after the fixed Italian prefix of each operation.
 class Error : public std::runtime_error {
 public:
     Error(std::string message, std::vector<std::intptr_t> codes, std::string sqlState);
