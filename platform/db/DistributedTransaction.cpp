@@ -71,16 +71,7 @@ void DistributedTransaction::commit() {
 }
 
 void DistributedTransaction::rollback() {
-    if (!m_handle)
-        return;
-    Status st;
-    m_handle->rollback(&st);
-    if (st.failed()) {
-        m_handle->release();
-        m_handle = nullptr;
-        st.check();
-    }
-    m_handle = nullptr;
+    detail::closeOrReleaseChecked(m_handle, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
 }
 
 void DistributedTransaction::restart() {

@@ -47,4 +47,20 @@ void closeOrRelease(Interface*& object, Close close) {
     object = nullptr;
 }
 
+// The same for a call whose failure the caller must hear of: the reference is settled first,
+// then the error is raised.
+template <class Interface, class Close>
+void closeOrReleaseChecked(Interface*& object, Close close) {
+    if (!object)
+        return;
+    Status status;
+    close(object, &status);
+    const bool failed = status.failed();
+    if (failed)
+        object->release();
+    object = nullptr;
+    if (failed)
+        status.check();
+}
+
 } // namespace corvelane::fb::detail

@@ -77,17 +77,8 @@ void Transaction::commitRetaining() {
 void Transaction::rollback() {
     if (m_whole)
         return m_whole->rollback();
-    if (!m_handle)
-        return;
-    Status st;
-    m_handle->rollback(&st);
-    if (st.failed()) {
-        // The connection is gone or broken: nothing is left to undo on our side.
-        m_handle->release();
-        m_handle = nullptr;
-        st.check();
-    }
-    m_handle = nullptr;
+    // A connection gone or broken leaves nothing to undo on our side; its error is raised.
+    detail::closeOrReleaseChecked(m_handle, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
 }
 
 void Transaction::rollbackRetaining() {
