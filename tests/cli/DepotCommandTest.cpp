@@ -3,6 +3,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/PrintTo.h"
+#include "tests/cli/CommandLineRun.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QFile>
@@ -14,23 +15,10 @@ using namespace corvelane;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CommandLineRun;
 
-// The command line program on the test's installation. The test holds no connection while
-// it runs: an embedded database is opened by one process at a time.
 Result runCommand(const test::TestInstallation& installation, const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane"),
-                  QStringList{QStringLiteral("--home"), installation.home(), QStringLiteral("--user"),
-                              QStringLiteral("1")} +
-                      arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCorvelane(installation, arguments);
 }
 
 void setArchivioLog(const test::TestInstallation& installation, const QString& path) {

@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/cli/CommandLineRun.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QCheckBox>
@@ -31,15 +32,9 @@ struct CommandRun {
 };
 
 CommandRun exportCommand(const test::TestInstallation& installation, const QStringList& options) {
-    QProcess process;
-    process.start(QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane"),
-                  QStringList{QStringLiteral("--home"), installation.home(), QStringLiteral("--user"),
-                              QStringLiteral("1"), QStringLiteral("export")} +
-                      options);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(),
-            QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            QString::fromUtf8(process.readAllStandardError())};
+    const test::CommandLineRun run =
+        test::runCorvelane(installation, QStringList{QStringLiteral("export")} + options);
+    return {run.exitCode, run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), run.err};
 }
 
 QByteArray readFile(const QString& path) {

@@ -1,5 +1,6 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Transaction.h"
+#include "tests/cli/CommandLineRun.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QProcess>
@@ -10,21 +11,10 @@ using namespace corvelane;
 
 namespace {
 
-struct FilesRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using FilesRun = test::CommandLineRun;
 
 FilesRun files(const test::TestInstallation& installation, const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane"),
-                  QStringList{QStringLiteral("--home"), installation.home(), QStringLiteral("--user"),
-                              QStringLiteral("1"), QStringLiteral("files")} +
-                      arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCorvelane(installation, QStringList{QStringLiteral("files")} + arguments);
 }
 
 TEST(CommandLine, FilesListsThePickersFileNumbersByMode) {

@@ -1,6 +1,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/cli/CommandLineRun.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QProcess>
@@ -11,26 +12,11 @@ using namespace corvelane;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::CommandLineRun;
 
-// The program on the test's installation, `input` on its standard input. The test holds no
-// connection while it runs: an embedded database is opened by one process at a time.
 Result run(const test::TestInstallation& installation, const QStringList& arguments,
            const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane"),
-                  QStringList{QStringLiteral("--home"), installation.home(), QStringLiteral("--user"),
-                              QStringLiteral("1")} +
-                      arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runCorvelane(installation, arguments, input);
 }
 
 void execute(const QString& database, const char* sql) {
