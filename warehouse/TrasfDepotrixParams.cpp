@@ -102,23 +102,11 @@ TrasfDepotrixParams::Result TrasfDepotrixParams::save(TTabXForm& context,
 }
 
 void writeGlobalKeys(TTabXForm& context, const std::vector<std::pair<QString, QString>>& keys) {
-    fb::Transaction transaction(context.IBDatabase1());
-    fb::Statement update(transaction, "UPDATE TABX SET TESTO = :TESTO WHERE NOME = :NOME");
-    fb::Statement insert(transaction, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) "
-                                      "VALUES (:CODICE, :NOME, :TESTO, NULL)");
-    for (const auto& [name, value] : keys) {
-        update.set("NOME", name).set("TESTO", withAcuteAccents(value));
-        update.execute();
-        if (update.affectedRows() > 0)
-            continue;
-        insert
-            .set("CODICE",
-                 generatorValueWithStep(context.IBDatabase1(), QStringLiteral("CODICETABXCOUNTER"), 1))
-            .set("NOME", name)
-            .set("TESTO", withAcuteAccents(value));
-        insert.execute();
-    }
-    transaction.commit();
+    std::vector<ParameterWrite> writes;
+    writes.reserve(keys.size());
+    for (const auto& [name, value] : keys)
+        writes.push_back({name, value});
+    context.SettaValoriTabX(writes, false);
 }
 
 } // namespace corvelane
