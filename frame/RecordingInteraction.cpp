@@ -6,12 +6,12 @@ namespace corvelane {
 
 void RecordingInteraction::message(MessageKind kind, const QString& text) {
     m_shown.push_back({kind, text});
-    m_user.message(kind, text);
+    ForwardingInteraction::message(kind, text);
 }
 
 bool RecordingInteraction::ask(const QString& question, MessageKind kind) {
     m_shown.push_back({kind, question});
-    return m_user.ask(question, kind);
+    return ForwardingInteraction::ask(question, kind);
 }
 
 bool RecordingInteraction::errorShown() const {

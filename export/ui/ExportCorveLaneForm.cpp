@@ -3,6 +3,7 @@
 #include "export/BarcodeLog.h"
 #include "export/ui/SelLogBarcodeGenForm.h"
 #include "frame/DataModule.h"
+#include "frame/ForwardingInteraction.h"
 #include "frame/TabX.h"
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
@@ -34,24 +35,10 @@ QString rangeError(const std::exception& e) {
 
 // The dialog's user: what the chosen interaction does, with the progress on the dialog's
 // own bar, shown only while the export runs.
-class TExportCorveLaneForm::FormInteraction : public Interaction {
+class TExportCorveLaneForm::FormInteraction : public ForwardingInteraction {
 public:
-    FormInteraction(Interaction& ui, QProgressBar& bar) : m_ui(ui), m_bar(bar) {}
+    FormInteraction(Interaction& ui, QProgressBar& bar) : ForwardingInteraction(ui), m_bar(bar) {}
 
-    void message(MessageKind kind, const QString& text) override { m_ui.message(kind, text); }
-    bool ask(const QString& question, MessageKind kind) override { return m_ui.ask(question, kind); }
-    std::optional<QString> chooseFile(const FileRequest& request) override {
-        return m_ui.chooseFile(request);
-    }
-    bool review(const QString& title, const QStringList& lines, bool askYesNo) override {
-        return m_ui.review(title, lines, askYesNo);
-    }
-    std::optional<QStringList> askFields(const QString& title, const QString& text,
-                                         const QStringList& labels) override {
-        return m_ui.askFields(title, text, labels);
-    }
-    void memo(const QString& line) override { m_ui.memo(line); }
-    void clearMemo() override { m_ui.clearMemo(); }
     void progress(int percent) override {
         if (percent < 0) {
             m_bar.hide();
@@ -60,11 +47,10 @@ public:
             m_bar.setValue(std::clamp(percent, 0, 100));
             m_bar.show();
         }
-        m_ui.progress(percent);
+        ForwardingInteraction::progress(percent);
     }
 
 private:
-    Interaction& m_ui;
     QProgressBar& m_bar;
 };
 

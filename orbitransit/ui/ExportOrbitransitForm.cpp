@@ -1,5 +1,6 @@
 #include "orbitransit/ui/ExportOrbitransitForm.h"
 
+#include "frame/ForwardingInteraction.h"
 #include "frame/ui/QtInteraction.h"
 #include "orbitransit/OrbitransitExport.h"
 
@@ -16,30 +17,16 @@ namespace corvelane {
 namespace {
 
 // The screen's progress bar follows the export; -1 leaves it to the panel, which hides it.
-class PanelInteraction : public Interaction {
+class PanelInteraction : public ForwardingInteraction {
 public:
-    PanelInteraction(Interaction& inner, QProgressBar* bar) : m_inner(inner), m_bar(bar) {}
-    void message(MessageKind kind, const QString& text) override { m_inner.message(kind, text); }
-    bool ask(const QString& question, MessageKind kind) override { return m_inner.ask(question, kind); }
-    std::optional<QString> chooseFile(const FileRequest& request) override {
-        return m_inner.chooseFile(request);
-    }
-    bool review(const QString& title, const QStringList& lines, bool askYesNo) override {
-        return m_inner.review(title, lines, askYesNo);
-    }
-    std::optional<QStringList> askFields(const QString& title, const QString& text,
-                                         const QStringList& labels) override {
-        return m_inner.askFields(title, text, labels);
-    }
-    void memo(const QString& line) override { m_inner.memo(line); }
-    void clearMemo() override { m_inner.clearMemo(); }
+    PanelInteraction(Interaction& inner, QProgressBar* bar) : ForwardingInteraction(inner), m_bar(bar) {}
+
     void progress(int percent) override {
-        m_inner.progress(percent);
+        ForwardingInteraction::progress(percent);
         m_bar->setValue(percent < 0 ? 0 : percent);
     }
 
 private:
-    Interaction& m_inner;
     QProgressBar* m_bar;
 };
 
