@@ -164,15 +164,13 @@ DepotTransferResult DepotTransfer::run(const DepotTransferRequest&) {
                           kUnprocessedExits +
                           " ORDER BY RIFACQDATAENTRATA, RIFACQDATAUSCITA, "
                           "DATAUSCITA, ID");
-            // The first carton of the serial that is under a master. The sort keys are
+            // The master of the serial's first carton that is under a master. The sort keys are
             // expressions so that the server finds the serial's few cartons by their barcode and
             // sorts them, instead of walking every carton in key order looking for them.
-            fb::Statement holder(work, "SELECT FIRST 1 C.ID_PRATICA FROM CORVELANE_COLLI C "
+            fb::Statement holder(work, "SELECT FIRST 1 M.CORVELANE_NAME, M.DELIVERY_TO_ZELKOCARGO "
+                                       "FROM CORVELANE_COLLI C JOIN CORVELANE M ON M.ID = C.ID_PRATICA "
                                        "WHERE C.BARCODE_CLIENT = :SERIALE "
-                                       "AND EXISTS (SELECT 1 FROM CORVELANE M WHERE M.ID = C.ID_PRATICA) "
                                        "ORDER BY C.ID_PRATICA + 0, C.PROGRESSIVO + 0");
-            fb::Statement holderMaster(work, "SELECT CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO FROM CORVELANE "
-                                             "WHERE ID = :ID");
             fb::Statement master(
                 work, "INSERT INTO CORVELANE (ID, CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO, PROG_NR, "
                       "CUSTOMER_NAME, INFO4M) VALUES (:ID, :CORVELANE_NAME, "
@@ -203,19 +201,11 @@ DepotTransferResult DepotTransfer::run(const DepotTransferRequest&) {
                 step(masterFailure, [&] {
                     holder.set("SERIALE", serial);
                     holder.execute();
-                    std::optional<std::int64_t> holderId;
-                    if (holder.fetch())
-                        holderId = holder.integer(0);
-                    holder.closeCursor();
-                    if (!holderId)
-                        return;
-                    holderMaster.set("ID", *holderId);
-                    holderMaster.execute();
-                    if ((held = holderMaster.fetch())) {
-                        name = holderMaster.optText(0);
-                        date = holderMaster.optDate(1);
+                    if ((held = holder.fetch())) {
+                        name = holder.optText(0);
+                        date = holder.optDate(1);
                     }
-                    holderMaster.closeCursor();
+                    holder.closeCursor();
                 });
                 if (!held)
                     throw StepFailure(masterFailure +
