@@ -236,7 +236,7 @@ bool HandPickedAcquisition::prepareSenders() {
             QStringLiteral("Il registro mittenti (ZelkoDesk) non è disponibile in questa installazione");
     } else {
         try {
-            m_senders->prepare(mode, m_state.depositor);
+            m_senders->prepare(mode, m_state.depositor, m_state.dataModule->context());
             m_state.senderRegistry = m_senders;
             return true;
         } catch (const std::exception& e) {
