@@ -5,6 +5,7 @@
 #include "intake/AcquisitionWriter.h"
 #include "intake/PreLoadPresenter.h"
 #include "replica/ReplicaFilePallets.h"
+#include "replica/ReplicaMarking.h"
 
 namespace corvelane {
 
@@ -16,7 +17,9 @@ std::unique_ptr<AcquisitionRunner>
 CorvelaneWiring::acquisitionRunner(Interaction& ui, std::unique_ptr<PreLoadPresenter> presenter) const {
     auto runner = std::make_unique<IntakeAcquisitionRunner>(std::move(presenter));
     runner->setConverter(std::make_unique<ScriptShipmentFileConverter>(&ui));
-    runner->setWritingStage(std::make_unique<AcquisitionWriter>(filePallets()));
+    auto writer = std::make_unique<AcquisitionWriter>(filePallets());
+    writer->setReplicaTransferMarking(std::make_unique<ReplicaRowMarking>());
+    runner->setWritingStage(std::move(writer));
     return runner;
 }
 
