@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace corvelane {
 
 namespace {
@@ -16,6 +18,12 @@ const QLatin1String kBarcode("09_Barcode");
 constexpr qsizetype kBlock = 64 * 1024;
 
 QString cleaned(QString value) {
+    // Most values hold none of these: they are passed on without a copy.
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(';');
+    };
+    if (std::none_of(value.cbegin(), value.cend(), special))
+        return value;
     value.remove(QLatin1String("\r\n"));
     value.remove(QLatin1Char('\n'));
     value.remove(QLatin1Char('\r'));

@@ -410,6 +410,8 @@ QString DemoInstallation::replicaConnectionString() const {
     odbc::ConnectionString keys;
     keys.set(QStringLiteral("DRIVER"), driver.isEmpty() ? QStringLiteral("SQLite3") : driver);
     keys.set(QStringLiteral("Database"), replicaDatabase());
+    // Rows are read one at a time as they are fetched, not the whole result first.
+    keys.set(QStringLiteral("StepAPI"), QStringLiteral("1"));
     return keys.toOdbc();
 }
 
