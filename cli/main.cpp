@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/ReplicaCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/SettingsCommand.h"
 #include "console/ImportConsole.h"
@@ -115,6 +116,20 @@ const char* kUsage =
     "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
     "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
     "                 1 for a warning or a declined question, 2 for errors\n"
+    "  replica-preview [FILTERS]\n"
+    "                 the rows of the Replica shipment view that \"Import da Replica\" previews, as the\n"
+    "                 Replica file holds them (the aliases first); the totals go to standard error\n"
+    "  replica-assign [--file-number NUM] [FILTERS]\n"
+    "                 \"Assegna FileNumber\": number the rows of the filters (default: now as\n"
+    "                 yyyymmddhhnn)\n"
+    "  replica-import [--yes] [--mode 0|1|2|3] --number NUM [FILTERS]\n"
+    "                 \"Import\": write the Replica file of NUM in DirFileReplica and print its path;\n"
+    "                 in Replica work (TipoLavCorveLane 1) the file is then acquired unless the mode\n"
+    "                 is 1 (Test1). Without --yes the confirmation is answered No\n"
+    "                 FILTERS (all three need --user): --number NUM, --from DATE, --to DATE\n"
+    "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
+    "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
+    "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -520,6 +535,9 @@ int main(int argc, char* argv[]) {
             return printJob(args);
         if (args.command == QLatin1String("export"))
             return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+        if (args.command.startsWith(QLatin1String("replica-")) &&
+            QStringList({"replica-preview", "replica-assign", "replica-import"}).contains(args.command))
+            return needsUser(args) ? runReplicaCommand(args.command, args.rest, args.user) : kError;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(QString::fromUtf8(e.what()))));
         return kError;

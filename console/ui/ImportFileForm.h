@@ -70,6 +70,8 @@ private:
     void openQuickTransfer();
     // "Acq. da deposito est.": the external depot screen, modal.
     void openDepotAcquisition();
+    // "Import da Replica": the Import from Replica, modal, then its file in the console.
+    void openReplicaImport();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
