@@ -81,6 +81,8 @@ struct ImpoForm : ::testing::Test {
 } // namespace
 
 TEST_F(ImpoForm, ShowsEveryKeyOfTheCatalogueOnItsPage) {
+    // The demo stores its field list; this installation has none.
+    setGlobal("ParametroCampiReplica", QString(), true);
     open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Impostazioni - Utente: demo - Ditta: Demo S.r.l."));
     auto* pages = child<QTabWidget>(QStringLiteral("PageControl"));
