@@ -9,6 +9,7 @@
 #include "cli/ReplicaCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StockCommand.h"
 #include "console/ImportConsole.h"
 #include "frame/DataModule.h"
 #include "frame/FileNumberQuery.h"
@@ -103,6 +104,20 @@ const char* kUsage =
     "                 barcode Zelko dove manca\" does (needs --user; without --yes the question is\n"
     "                 answered No). Exit status 0 after \"Generati i barcode ...\", 1 for a warning or\n"
     "                 a declined question, 2 for errors\n"
+    "  load-stock-file [--yes] FILE\n"
+    "                 load a warehouse file into the stock table, as \"Acquisisci\" of the console's\n"
+    "                 section \"Magazzino\" does (needs --user; without --yes the question is answered\n"
+    "                 No). Exit status 0 when the file was read to its end, also when some rows\n"
+    "                 failed: \"Totale record falliti\" tells how many\n"
+    "  write-stock-file --document CODE FILE\n"
+    "                 write the warehouse file of the inbound document CODE (DOCSOL) of the host\n"
+    "                 databases, as \"OK\" of \"Ottieni da Depotrix\" does, and print its path (needs\n"
+    "                 --user). Exit status 0 written, 1 no such document, 2 error\n"
+    "  copy-rs-parcels [--yes]\n"
+    "                 copy the host parcels in status \"RS\" into the stock table, as \"Ottieni RS da\n"
+    "                 Depotrix\" does; parcels already there are left alone (needs --user; without\n"
+    "                 --yes the question is answered No). Exit status 0 done, 1 nothing found, not\n"
+    "                 configured or declined, 2 error\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -531,6 +546,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? depotTransfer(args) : kError;
         if (args.command == QLatin1String("assign-barcodes"))
             return needsUser(args) ? assignBarcodes(args) : kError;
+        if (isStockCommand(args.command))
+            return needsUser(args) ? runStockCommand(args.command, args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

@@ -29,9 +29,9 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
-        return {QStringLiteral("warehouse.sql")};
+        return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql")};
     case SchemaKind::Documents:
-        return {QStringLiteral("documents.sql")};
+        return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql")};
     case SchemaKind::ZelkoDesk:
         return {QStringLiteral("zelkodesk.sql")};
     case SchemaKind::Dispenser:

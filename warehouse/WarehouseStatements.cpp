@@ -1,6 +1,8 @@
 #include "warehouse/WarehouseStatements.h"
 
+#include "warehouse/RsParcelCopy.h"
 #include "warehouse/ShipmentSelection.h"
+#include "warehouse/StockFileWriter.h"
 
 namespace corvelane {
 
@@ -37,6 +39,17 @@ std::vector<WarehouseStatement> warehouseStatements() {
         {T::Documents, QStringLiteral("SELECT CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, "
                                       "CORVELANE_NAME FROM DOCSOL WHERE CODICE = :CODICE")});
     all.push_back({T::HostUsers, hostCompanySql()});
+    // The stock table and its sources.
+    all.push_back({T::Archive, RsParcelCopy::insertSql()});
+    all.push_back({T::Archive, RsParcelCopy::presenceSql()});
+    all.push_back({T::Warehouse, RsParcelCopy::parcelsSql()});
+    all.push_back({T::Warehouse, RsParcelCopy::parcelCountSql()});
+    all.push_back({T::Documents, RsParcelCopy::documentSql()});
+    all.push_back({T::Warehouse, StockFileWriter::parcelsSql()});
+    all.push_back({T::Warehouse, StockFileWriter::parcelCountSql()});
+    all.push_back({T::Warehouse, StockFileWriter::linkedParcelsGridSql(1)});
+    all.push_back({T::Documents, StockFileWriter::documentSql()});
+    all.push_back({T::Documents, StockFileWriter::documentsGridSql()});
     return all;
 }
 

@@ -13,6 +13,10 @@
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
 #include "warehouse/BarcodeAssignment.h"
+#include "warehouse/RsParcelCopy.h"
+#include "warehouse/StockFile.h"
+#include "warehouse/StockFileLoader.h"
+#include "warehouse/ui/DocSol.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
 #include "replica/ui/ImportDaReplicaForm.h"
@@ -367,22 +371,31 @@ QWidget* TImportFileForm::buildImportPage() {
 
     // The warehouse file.
     auto* warehouseRow = new QHBoxLayout;
-    warehouseRow->addWidget(
-        button(QStringLiteral("Magazzino_File_ButtonFile"), QStringLiteral("File"), page));
+    QPushButton* stockFile = button(QStringLiteral("Magazzino_File_ButtonFile"), QStringLiteral("File"), page);
+    connect(stockFile, &QPushButton::clicked, this, &TImportFileForm::chooseStockFile);
+    warehouseRow->addWidget(stockFile);
     QPushButton* warehouseHelp =
         button(QStringLiteral("Magazzino_File_ButtonHelp"), QStringLiteral("?"), page);
     warehouseHelp->setFixedWidth(28);
+    connect(warehouseHelp, &QPushButton::clicked, this, &TImportFileForm::showStockFileFormat);
     warehouseRow->addWidget(warehouseHelp);
-    auto* warehouseFile = new QLineEdit(page);
-    warehouseFile->setObjectName(QStringLiteral("Magazzino_File_EditFile"));
-    warehouseFile->setReadOnly(true);
-    warehouseRow->addWidget(warehouseFile, 1);
-    warehouseRow->addWidget(
-        button(QStringLiteral("Magazzino_File_ButtonAcquisisci"), QStringLiteral("Acquisisci"), page));
-    warehouseRow->addWidget(button(QStringLiteral("Magazzino_File_ButtonOttieniDaDepotrix"),
-                                   QStringLiteral("Ottieni da Depotrix"), page));
-    warehouseRow->addWidget(button(QStringLiteral("Magazzino_File_ButtonOttieniRSDaDepotrix"),
-                                   QStringLiteral("Ottieni RS da Depotrix"), page));
+    m_stockFileField = new QLineEdit(page);
+    m_stockFileField->setObjectName(QStringLiteral("Import_Magazzino_EditFile"));
+    m_stockFileField->setReadOnly(true);
+    warehouseRow->addWidget(m_stockFileField, 1);
+    QPushButton* loadStock =
+        button(QStringLiteral("Magazzino_File_ButtonAcquisisci"), QStringLiteral("Acquisisci"), page);
+    connect(loadStock, &QPushButton::clicked, this,
+            [this] { StockFileLoader(context(), *m_ui).run({m_stockFileField->text()}); });
+    warehouseRow->addWidget(loadStock);
+    QPushButton* fromDocument = button(QStringLiteral("Magazzino_File_ButtonOttieniDaDepotrix"),
+                                       QStringLiteral("Ottieni da Depotrix"), page);
+    connect(fromDocument, &QPushButton::clicked, this, &TImportFileForm::openDocumentSelection);
+    warehouseRow->addWidget(fromDocument);
+    QPushButton* rsParcels = button(QStringLiteral("Magazzino_File_ButtonOttieniRSDaDepotrix"),
+                                    QStringLiteral("Ottieni RS da Depotrix"), page);
+    connect(rsParcels, &QPushButton::clicked, this, [this] { RsParcelCopy(context(), *m_ui).run(); });
+    warehouseRow->addWidget(rsParcels);
     layout->addLayout(
         section(QStringLiteral("Magazzino_File_Sezione"), QStringLiteral("Magazzino"), page, warehouseRow));
 
@@ -446,6 +459,27 @@ void TImportFileForm::showFileFormat() {
     m_helpMemo->clear();
     m_helpMemo->setPlainText(ShipmentFields::helpPage().join(QLatin1Char('\n')));
     m_pages->setCurrentIndex(m_pages->indexOf(m_helpMemo->parentWidget()));
+}
+
+// "File" of the section "Magazzino".
+void TImportFileForm::chooseStockFile() {
+    if (const std::optional<QString> path = StockFileLoader(context(), *m_ui).chooseFile(m_stockFileField->text()))
+        m_stockFileField->setText(*path);
+}
+
+// "?" of the section "Magazzino": the warehouse file's fields on the Help page.
+void TImportFileForm::showStockFileFormat() {
+    m_helpMemo->clear();
+    m_helpMemo->setPlainText(StockFile::helpPage().join(QLatin1Char('\n')));
+    m_pages->setCurrentIndex(m_pages->indexOf(m_helpMemo->parentWidget()));
+}
+
+// "Ottieni da Depotrix": the file written from a document becomes the section's file.
+void TImportFileForm::openDocumentSelection() {
+    DocSol dialog(context(), *m_ui, this);
+    const int result = m_runDialog ? m_runDialog(dialog) : dialog.exec();
+    if (result == QDialog::Accepted && !dialog.writtenPath().isEmpty())
+        m_stockFileField->setText(dialog.writtenPath());
 }
 
 void TImportFileForm::bindConsole() {

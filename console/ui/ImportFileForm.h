@@ -63,6 +63,10 @@ private:
     void showFileFormat();
     void openExport();
     void assignBarcodes();
+    // The section "Magazzino": the warehouse file, its layout and the file of a document.
+    void chooseStockFile();
+    void showStockFileFormat();
+    void openDocumentSelection();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
@@ -84,6 +88,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPlainTextEdit* m_helpMemo = nullptr;
     QLineEdit* m_fileField = nullptr;
+    QLineEdit* m_stockFileField = nullptr;
     QRadioButton* m_csv = nullptr;
     QRadioButton* m_excel = nullptr;
     QCheckBox* m_options[4] = {};

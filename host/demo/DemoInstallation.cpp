@@ -317,6 +317,62 @@ void fillZelkoDesk(fb::Transaction& transaction) {
     }
 }
 
+// An inbound document (document database) with its entry and four parcels, two of them in status "RS": what
+// the section "Magazzino" writes into a warehouse file or copies directly.
+constexpr int kDemoInboundDocument = 9001;
+
+void addInboundDocument(fb::Transaction& documents) {
+    fb::Statement present(documents, "SELECT COUNT(*) FROM DOCSOL WHERE CODICE = :CODICE");
+    present.set("CODICE", kDemoInboundDocument);
+    if (present.scalarInt() > 0)
+        return;
+    fb::Statement header(
+        documents,
+        "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, CMR_REF_FILE_1, "
+        "REF_TRUCK1, SERVICE, TOTALEPALLET, NUMEROCARTONI, TARGACAMION) "
+        "VALUES (:CODICE, :DEPOSITANTE, :DATA, '1001', 'CMR-1001', 'TRK-01', 'ST', 1, 4, 'AB123CD')");
+    header.set("CODICE", kDemoInboundDocument)
+        .set("DEPOSITANTE", DemoInstallation::kDepositor)
+        .set("DATA", QDate(2026, 12, 1))
+        .execute();
+}
+
+void addInboundParcels(fb::Transaction& warehouse) {
+    fb::Statement present(warehouse, "SELECT COUNT(*) FROM INDOC WHERE ID = :ID");
+    present.set("ID", kDemoInboundDocument);
+    if (present.scalarInt() > 0)
+        return;
+    const auto run = [&warehouse](const char* sql) {
+        fb::Statement statement(warehouse, sql);
+        statement.set("DEPOSITANTE", DemoInstallation::kDepositor);
+        if (statement.hasParameter("DOCUMENTO"))
+            statement.set("DOCUMENTO", kDemoInboundDocument);
+        statement.execute();
+    };
+    run("INSERT INTO INDOC (ID, DEPOSITANTE, RIFDOCSOL, CAUSALE, CODICEFORNITOREPROVENIENZA) "
+        "VALUES (:DOCUMENTO, :DEPOSITANTE, :DOCUMENTO, 'Fornitura F', 'FORN01')");
+    run("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE, POSIZIONE) "
+        "VALUES (:DOCUMENTO, 'PLTDEMO01', :DEPOSITANTE, '101')");
+    run("INSERT INTO PRODCOL (CODICEPRODCOLLO, CODICEDEPOSITANTE, DESCRIZIONE, DESCRIZIONE2, "
+        "CLASSIFICAZIONE2, "
+        "VALORE, PESO, VOLUMEMCB, QUANTITAMERCEDEFAULT) "
+        "VALUES ('DEMOPROD01', :DEPOSITANTE, 'Stivaletto nero', 'Assort. 36-41', 'SCARPE', 480.00, 6.500, "
+        "0.045, 12)");
+    fb::Statement parcel(
+        warehouse, "INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, CODICEABARRE, CODICEABARREDEP, PALLET, "
+                   "PRODCOLLO, CODICEDOCUMENTOINGRESSO, STATUS, RIFERIMENTOSPEDIZIONE1, NUMEROORDINEDEP) "
+                   "VALUES (:CODICE, :DEPOSITANTE, :ETICHETTA, :ETICHETTADEP, :DOCUMENTO, 'DEMOPROD01', "
+                   ":DOCUMENTO, :STATUS, 'SPED-DEMO', 'ORD-DEMO')");
+    for (int i = 1; i <= 4; ++i)
+        parcel.set("CODICE", kDemoInboundDocument * 10 + i)
+            .set("DEPOSITANTE", DemoInstallation::kDepositor)
+            .set("ETICHETTA", QStringLiteral("ZKDEMO%1").arg(i, 4, 10, QLatin1Char('0')))
+            .set("ETICHETTADEP", QStringLiteral("DEP-DEMO-%1").arg(i))
+            .set("DOCUMENTO", kDemoInboundDocument)
+            .set("STATUS", i <= 2 ? "RS" : "IN")
+            .execute();
+}
+
 } // namespace
 
 DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
@@ -418,6 +474,11 @@ QString DemoInstallation::replicaConnectionString() const {
 void DemoInstallation::createHostDatabases(const QString& user, const QString& password) {
     fb::Attachment documents;
     createOrUpgrade(documents, documentsDatabase(), SchemaKind::Documents, user, password);
+    {
+        fb::Transaction transaction(documents);
+        addInboundDocument(transaction);
+        transaction.commit();
+    }
 
     fb::Attachment zelkoDesk;
     createOrUpgrade(zelkoDesk, zelkoDeskArchive(), SchemaKind::ZelkoDesk, user, password);
@@ -451,6 +512,7 @@ void DemoInstallation::createHostDatabases(const QString& user, const QString& p
         insert.execute();
     }
     addPostcodes(transaction);
+    addInboundParcels(transaction);
     transaction.commit();
 }
 

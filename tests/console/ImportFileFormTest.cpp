@@ -130,7 +130,7 @@ TEST(ImportFileForm, OpensOnTheDemoWithoutWarningsWithEverySection) {
                               "ProdottiCollo_Depotrix_EditCorvelaneName", "Qualifica_Exit_EditCorvelaneName"})
         child<QLineEdit>(form, QLatin1String(field));
     EXPECT_TRUE(child<QLineEdit>(form, QStringLiteral("Import_Corvelane_EditFile"))->isReadOnly());
-    EXPECT_TRUE(child<QLineEdit>(form, QStringLiteral("Magazzino_File_EditFile"))->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(form, QStringLiteral("Import_Magazzino_EditFile"))->isReadOnly());
     EXPECT_TRUE(child<QRadioButton>(form, QStringLiteral("RadioTipoFile_CSV"))->isChecked());
     EXPECT_EQ(child<QRadioButton>(form, QStringLiteral("RadioTipoFile_Excel"))->text(),
               QStringLiteral("Excel"));

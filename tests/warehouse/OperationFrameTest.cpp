@@ -112,8 +112,10 @@ struct OperationFrame : ::testing::Test {
     qint64 orders() {
         return WarehouseFixture::count(f.warehouseDatabase(), QStringLiteral("SELECT COUNT(*) FROM ORDINI"));
     }
+    // The documents the step wrote: the demo's own carry no note.
     qint64 documents() {
-        return WarehouseFixture::count(f.documentsDatabase(), QStringLiteral("SELECT COUNT(*) FROM DOCSOL"));
+        return WarehouseFixture::count(f.documentsDatabase(),
+                                       QStringLiteral("SELECT COUNT(*) FROM DOCSOL WHERE NOTE IS NOT NULL"));
     }
 };
 

@@ -1,0 +1,60 @@
+-- What the warehouse file import reads of the host warehouse database: inbound documents,
+-- their parcels, the pallets the parcels stand on and the parcel products. A table another
+-- area of the module also describes gets the columns listed here added to it.
+
+-- Inbound documents; RIFDOCSOL is the document header's code in the document database,
+-- CAUSALE the kind of arrival ("Fornitura F", "Rientro merce da Cliente C", ...).
+CREATE TABLE INDOC (
+    ID INTEGER NOT NULL,
+    DEPOSITANTE VARCHAR(20),
+    RIFDOCSOL INTEGER,
+    CAUSALE VARCHAR(40),
+    CODICEFORNITOREPROVENIENZA VARCHAR(20),
+    CODICECLIENTEPROVENIENZA VARCHAR(20),
+    CONSTRAINT PK_INDOC PRIMARY KEY (ID)
+);
+
+CREATE INDEX IDX_INDOC_RIFDOCSOL ON INDOC (RIFDOCSOL);
+
+-- Parcels: label (CODICEABARRE), the depositor's label, product, pallet, inbound document
+-- and status ("RS" for the parcels the stock table copies directly).
+CREATE TABLE DETTCOLL (
+    CODICECOLLO INTEGER NOT NULL,
+    DEPOSITANTE VARCHAR(20),
+    CODICEABARRE VARCHAR(30),
+    CODICEABARREDEP VARCHAR(30),
+    PALLET INTEGER,
+    PRODCOLLO VARCHAR(30),
+    CODICEDOCUMENTOINGRESSO INTEGER,
+    STATUS VARCHAR(5),
+    RIFERIMENTOSPEDIZIONE1 VARCHAR(30),
+    NUMEROORDINEDEP VARCHAR(30),
+    CONSTRAINT PK_DETTCOLL PRIMARY KEY (CODICECOLLO)
+);
+
+CREATE INDEX IDX_DETTCOLL_CODICEABARRE ON DETTCOLL (CODICEABARRE);
+CREATE INDEX IDX_DETTCOLL_STATUS ON DETTCOLL (STATUS);
+CREATE INDEX IDX_DETTCOLL_DOCINGRESSO ON DETTCOLL (CODICEDOCUMENTOINGRESSO);
+
+-- Pallets: label (SEGNAPALLET) and the storage position they stand on.
+CREATE TABLE PALLET (
+    CODICE INTEGER NOT NULL,
+    SEGNAPALLET VARCHAR(30),
+    DEPOSITANTE VARCHAR(20),
+    POSIZIONE VARCHAR(20),
+    CONSTRAINT PK_PALLET PRIMARY KEY (CODICE)
+);
+
+-- Parcel products, one per product code and depositor, with their measures.
+CREATE TABLE PRODCOL (
+    CODICEPRODCOLLO VARCHAR(30) NOT NULL,
+    CODICEDEPOSITANTE VARCHAR(20) NOT NULL,
+    DESCRIZIONE VARCHAR(120),
+    DESCRIZIONE2 VARCHAR(64),
+    CLASSIFICAZIONE2 VARCHAR(20),
+    VALORE NUMERIC(15,2),
+    PESO NUMERIC(15,3),
+    VOLUMEMCB NUMERIC(15,3),
+    QUANTITAMERCEDEFAULT NUMERIC(15,3),
+    CONSTRAINT PK_PRODCOL PRIMARY KEY (CODICEPRODCOLLO, CODICEDEPOSITANTE)
+);
