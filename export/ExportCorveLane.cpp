@@ -1,7 +1,7 @@
 #include "export/ExportCorveLane.h"
 
 #include "export/FileConversion.h"
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
 #include "frame/Interaction.h"

@@ -1,7 +1,7 @@
 #include "export/FileConversion.h"
 
 #include "export/ConversionEngine.h"
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 #include "frame/Interaction.h"
 #include "platform/text/Windows1252.h"
 

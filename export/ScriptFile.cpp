@@ -1,6 +1,6 @@
 #include "export/ScriptFile.h"
 
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "orbitransit/OrbitransitExport.h"
 
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/Interaction.h"

@@ -1,6 +1,6 @@
 #include "warehouse/StockFileWriter.h"
 
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 #include "frame/HostDatabases.h"
 #include "frame/TabX.h"
 #include "frame/ValueText.h"

@@ -1,4 +1,4 @@
-#include "export/ReplacingFile.h"
+#include "frame/ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
