@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/OrderCommands.h"
 #include "cli/SettingsCommand.h"
 #include "console/ImportConsole.h"
 #include "frame/DataModule.h"
@@ -100,6 +101,14 @@ const char* kUsage =
     "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
     "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
     "                 1 for a warning or a declined question, 2 for errors\n"
+    "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
+    "                 turn the shipments of an entered file into warehouse orders and commit their\n"
+    "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
+    "                 the date is the console's saved choice (DataOrdAuto, else today) unless told\n"
+    "  virtual-picking [--yes] [--carton-code 0|1] FILE_NUMBER\n"
+    "                 pick the file's orders into one closed carton per parcel, as \"Picking\n"
+    "                 virtuale\" does (needs --user); the carton code is the saved ModoGenCartone\n"
+    "                 unless told: 0 the parcel's barcode, 1 the carton sign and a progressive\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -465,6 +474,10 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? depotImport(args) : kError;
         if (args.command == QLatin1String("depot-transfer"))
             return needsUser(args) ? depotTransfer(args) : kError;
+        if (args.command == QLatin1String("import-orders"))
+            return needsUser(args) ? runImportOrdersCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("virtual-picking"))
+            return needsUser(args) ? runVirtualPickingCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))
