@@ -336,3 +336,29 @@ TEST_F(OrderAcquisition, AFailingConsigneeRollsBackEverything) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's entry pallet is placed on a position when the installation is made, so that its
+// sample file runs through to picking; a pallet already placed keeps its position.
+TEST(OrderAcquisitionDemo, TheEntryPalletStandsOnAPosition) {
+    OrderFixture f;
+    f.setGlobal(QStringLiteral("PalletIngresso"), QStringLiteral("PAL2"));
+    DemoInstallation(f.installation.home()).create();
+    EXPECT_EQ(f.warehouseColumn(
+                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET ORDER BY CODICE"))
+                  .join(QLatin1Char('|'))
+                  .toStdString(),
+              "PAL1:A01|PAL2:A01");
+    f.setGlobal(QStringLiteral("UbicazionePallet"), QStringLiteral("B02"));
+    f.warehouse(QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET) VALUES (3, 'PAL3')"));
+    f.setGlobal(QStringLiteral("PalletIngresso"), QStringLiteral("PAL3"));
+    DemoInstallation(f.installation.home()).create();
+    EXPECT_EQ(f.warehouseColumn(
+                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET ORDER BY CODICE"))
+                  .join(QLatin1Char('|'))
+                  .toStdString(),
+              "PAL1:A01|PAL2:A01|PAL3:B02");
+}
+
+} // namespace
