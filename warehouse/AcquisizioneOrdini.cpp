@@ -292,6 +292,10 @@ bool TAcquisizioneOrdini::Esegui() {
         fb::Statement& markShipment = prepare(Db::Archive, OrderSql::markShipmentTransferred());
         fb::Statement& consigneeCount = prepare(Db::Warehouse, OrderSql::consigneeCount());
         fb::Statement& insertConsignee = prepare(Db::Warehouse, OrderSql::insertConsignee());
+        fb::Statement& orderCode =
+            prepare(Db::Warehouse, OrderSql::nextValue(QStringLiteral("CODICEORDINICOUNTER")));
+        fb::Statement& sequenceCode =
+            prepare(Db::Warehouse, OrderSql::nextValue(QStringLiteral("NSEQUENZAMOVCOLCOUNTER")));
         const int op = operatorCode();
         insertOrder.set("DEPOSITANTE", depositor()).set("OP", op);
         for (fb::Statement* st : {&requestedLine, &parcelLine, &commitParcel, &movement, &insertConsignee})
@@ -305,7 +309,7 @@ bool TAcquisizioneOrdini::Esegui() {
         const qint64 total = qint64(m_orders.size());
         qint64 done = 0;
         for (const Order& order : m_orders) {
-            const qint64 code = nextGenerator(Db::Warehouse, QStringLiteral("CODICEORDINICOUNTER"));
+            const qint64 code = orderCode.scalarInt();
             try {
                 insertOrder.set("CODICE", code)
                     .set("DATA", m_request.automaticDate ? order.exitDate : m_orderDate)
@@ -322,7 +326,7 @@ bool TAcquisizioneOrdini::Esegui() {
                          .arg(order.shipmentNo),
                      e);
             }
-            const qint64 sequence = nextGenerator(Db::Warehouse, QStringLiteral("NSEQUENZAMOVCOLCOUNTER"));
+            const qint64 sequence = sequenceCode.scalarInt();
             int row = 0;
             for (const Line& line : order.lines) {
                 ++row;

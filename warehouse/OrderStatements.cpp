@@ -12,6 +12,10 @@ const char* const kLive = "STATUS_ELIMINAZ IS DISTINCT FROM 'ELIMINATA' "
 
 } // namespace
 
+QString nextValue(const QString& generator) {
+    return QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(fb::identifier(generator));
+}
+
 QString qualificationGate(const QString& nameColumn) {
     return QStringLiteral(
                "EXECUTE BLOCK (FILENUMBER VARCHAR(255) = :FILENUMBER)\n"

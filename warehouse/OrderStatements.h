@@ -9,6 +9,11 @@ namespace corvelane {
 // Every value is a ":NAME" parameter; "´" stands for the apostrophe in File Numbers.
 namespace OrderSql {
 
+// The next value of a generator, drawn inside the run's own transaction: a generator is outside
+// every transaction, so the value is never given back even when the run is rolled back, and no
+// transaction of its own has to be started (and written) for each code.
+QString nextValue(const QString& generator);
+
 // --- Shipments of the main archive ---------------------------------------------------------
 
 // The qualification gate: one row per qualification ("BRT", "SA", "PLT", "PLT-SA", and NULL

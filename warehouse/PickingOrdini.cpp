@@ -133,6 +133,9 @@ bool TPickingOrdini::Esegui() {
         m_insertCarton = &prepare(Db::Warehouse, OrderSql::insertCarton());
         m_link = &prepare(Db::Warehouse, OrderSql::linkParcelToCarton());
         m_closeRun = &prepare(Db::Warehouse, OrderSql::closePickingRun());
+        m_runCode = &prepare(Db::Warehouse, OrderSql::nextValue(QStringLiteral("IDLANCILAVORAZIONECOUNTER")));
+        m_cartonCode =
+            &prepare(Db::Warehouse, OrderSql::nextValue(QStringLiteral("CODICECARTONIPKLISTCOUNTER")));
         m_insertRun->set("DEPOSITANTE", depositor());
         m_insertCarton->set("DEPOSITANTE", depositor());
         progressStart();
@@ -151,7 +154,7 @@ bool TPickingOrdini::Esegui() {
 void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
     const QString order = QString::number(slot.order);
     if (slot.parcelsToProcess) {
-        const qint64 run = nextGenerator(Db::Warehouse, QStringLiteral("IDLANCILAVORAZIONECOUNTER"));
+        const qint64 run = m_runCode->scalarInt();
         try {
             m_insertRun->set("ID", run)
                 .set("DESTINATARIO",
@@ -189,7 +192,7 @@ void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
     for (const Parcel& parcel : parcels) {
         if (parcel.run && std::find(runs.begin(), runs.end(), *parcel.run) == runs.end())
             runs.push_back(*parcel.run);
-        const qint64 carton = nextGenerator(Db::Warehouse, QStringLiteral("CODICECARTONIPKLISTCOUNTER"));
+        const qint64 carton = m_cartonCode->scalarInt();
         try {
             m_insertCarton->set("CODICE", carton)
                 .set("SEGNAPK", cartonLabel(m_request.cartonCode, m_cartonSign, carton, parcel.barcode))

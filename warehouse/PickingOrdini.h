@@ -68,6 +68,8 @@ private:
     fb::Statement* m_insertCarton = nullptr;
     fb::Statement* m_link = nullptr;
     fb::Statement* m_closeRun = nullptr;
+    fb::Statement* m_runCode = nullptr;
+    fb::Statement* m_cartonCode = nullptr;
 };
 
 } // namespace corvelane

@@ -39,6 +39,9 @@ void addOrderStatements(std::vector<WarehouseStatement>& all) {
           OrderSql::parcelsWithoutCarton(), OrderSql::insertPickingRun(), OrderSql::tagFreeParcels(),
           OrderSql::insertCarton(), OrderSql::linkParcelToCarton(), OrderSql::closePickingRun()})
         all.push_back({T::Warehouse, sql});
+    for (const char* generator : {"CODICEORDINICOUNTER", "NSEQUENZAMOVCOLCOUNTER",
+                                  "IDLANCILAVORAZIONECOUNTER", "CODICECARTONIPKLISTCOUNTER"})
+        all.push_back({T::Warehouse, OrderSql::nextValue(QString::fromLatin1(generator))});
 }
 
 } // namespace

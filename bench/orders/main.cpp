@@ -154,7 +154,7 @@ void floorOrders(fb::Attachment& archive, fb::Attachment& warehouse) {
         a, OrderSql::shipmentsToTransfer(QStringLiteral("CORVELANE_NAME"), false, false).toStdString());
     fb::Statement cartons(a, OrderSql::cartonsOfShipment(false).toStdString());
     fb::Statement parcel(w, "SELECT CODICECOLLO FROM DETTCOLL WHERE CODICEABARRE = :CODICEABARRE");
-    fb::Statement orderCode(w, "SELECT GEN_ID(CODICEORDINICOUNTER, 1) FROM RDB$DATABASE");
+    fb::Statement orderCode(w, OrderSql::nextValue(QStringLiteral("CODICEORDINICOUNTER")).toStdString());
     fb::Statement sequence(w, "SELECT GEN_ID(NSEQUENZAMOVCOLCOUNTER, 1) FROM RDB$DATABASE");
     fb::Statement order(w, OrderSql::insertOrder().toStdString());
     fb::Statement requested(w, OrderSql::insertRequestedLine().toStdString());
