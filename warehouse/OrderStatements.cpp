@@ -81,12 +81,14 @@ QString productOfEan() {
 }
 
 QString parcelByBarcode() {
+    // "+ 0" keeps the order from walking the whole table by its key: the barcode's index finds
+    // the parcel, and the rare duplicate is sorted after.
     return QStringLiteral(
         "SELECT FIRST 1 A.CODICECOLLO, A.DEPOSITANTE, COALESCE(A.ENTRATO, 0) AS ENTRATO, "
         "COALESCE(A.USCITO, 0) AS USCITO, A.CODICEORDINEIMPEGNO, A.PALLET, B.POSIZIONE, "
         "COALESCE(A.STATUSAPPARTAGGIO, 0) AS STATUSAPPARTAGGIO "
         "FROM DETTCOLL A LEFT JOIN PALLET B ON A.PALLET = B.CODICE WHERE A.CODICEABARRE = :CODICEABARRE "
-        "ORDER BY A.CODICECOLLO");
+        "ORDER BY A.CODICECOLLO + 0");
 }
 
 QString insertOrder() {
