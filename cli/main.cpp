@@ -21,6 +21,7 @@
 #include "platform/print/PrintServer.h"
 #include "replica/DepotImport.h"
 #include "replica/DepotTransfer.h"
+#include "warehouse/BarcodeAssignment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +89,12 @@ const char* kUsage =
     "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
     "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
     "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
+    "  assign-barcodes [--yes]\n"
+    "                 give every carton without barcode the depositor's carton sign and a number of\n"
+    "                 the warehouse's parcel counter, and log the range for the export, as \"Metti\n"
+    "                 barcode Zelko dove manca\" does (needs --user; without --yes the question is\n"
+    "                 answered No). Exit status 0 after \"Generati i barcode ...\", 1 for a warning or\n"
+    "                 a declined question, 2 for errors\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -400,6 +407,30 @@ int depotTransfer(const Arguments& args) {
     return kError;
 }
 
+int assignBarcodes(const Arguments& args) {
+    const bool yes = args.rest == QStringList{QStringLiteral("--yes")};
+    if (!args.rest.isEmpty() && !yes) {
+        std::fprintf(stderr, "assign-barcodes takes only --yes\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = BarcodeAssignmentResult::Outcome;
+    switch (BarcodeAssignment(session.dataModule, ui).run().outcome) {
+    case Outcome::Assigned:
+        return kDone;
+    case Outcome::NothingMissing:
+    case Outcome::Refused:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -474,6 +505,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? depotImport(args) : kError;
         if (args.command == QLatin1String("depot-transfer"))
             return needsUser(args) ? depotTransfer(args) : kError;
+        if (args.command == QLatin1String("assign-barcodes"))
+            return needsUser(args) ? assignBarcodes(args) : kError;
         if (args.command == QLatin1String("import-orders"))
             return needsUser(args) ? runImportOrdersCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("virtual-picking"))

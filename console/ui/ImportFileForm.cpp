@@ -11,6 +11,7 @@
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
+#include "warehouse/BarcodeAssignment.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
 
@@ -345,8 +346,10 @@ QWidget* TImportFileForm::buildImportPage() {
 
     // Zelko barcodes and the export.
     auto* barcodeRow = new QHBoxLayout;
-    barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
-                                 QStringLiteral("Metti barcode Zelko dove manca"), page));
+    QPushButton* assignButton = button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
+                                       QStringLiteral("Metti barcode Zelko dove manca"), page);
+    connect(assignButton, &QPushButton::clicked, this, &TImportFileForm::assignBarcodes);
+    barcodeRow->addWidget(assignButton);
     QPushButton* exportButton =
         button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"), QStringLiteral("Export Corvelane"), page);
     connect(exportButton, &QPushButton::clicked, this, &TImportFileForm::openExport);
@@ -428,6 +431,11 @@ void TImportFileForm::openExport() {
     if (!m_ownInteraction)
         form.setInteraction(*m_ui);
     form.exec();
+}
+
+// "Metti barcode Zelko dove manca": every carton of the archive without barcode gets one.
+void TImportFileForm::assignBarcodes() {
+    BarcodeAssignment(dataModule(), *m_ui).run();
 }
 
 void TImportFileForm::showFileFormat() {

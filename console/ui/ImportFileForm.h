@@ -62,6 +62,7 @@ private:
     // "?" of the Corvelane section: the shipment file's fields on the Help page.
     void showFileFormat();
     void openExport();
+    void assignBarcodes();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
