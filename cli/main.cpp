@@ -8,6 +8,7 @@
 #include "cli/OrbitransitCommand.h"
 #include "cli/ReplicaCommand.h"
 #include "cli/SendersCommand.h"
+#include "cli/OrderCommands.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StockCommand.h"
 #include "console/ImportConsole.h"
@@ -145,6 +146,14 @@ const char* kUsage =
     "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
     "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
     "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
+    "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
+    "                 turn the shipments of an entered file into warehouse orders and commit their\n"
+    "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
+    "                 the date is the console's saved choice (DataOrdAuto, else today) unless told\n"
+    "  virtual-picking [--yes] [--carton-code 0|1] FILE_NUMBER\n"
+    "                 pick the file's orders into one closed carton per parcel, as \"Picking\n"
+    "                 virtuale\" does (needs --user); the carton code is the saved ModoGenCartone\n"
+    "                 unless told: 0 the parcel's barcode, 1 the carton sign and a progressive\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -548,6 +557,10 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? assignBarcodes(args) : kError;
         if (isStockCommand(args.command))
             return needsUser(args) ? runStockCommand(args.command, args.rest, args.user) : kError;
+        if (args.command == QLatin1String("import-orders"))
+            return needsUser(args) ? runImportOrdersCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("virtual-picking"))
+            return needsUser(args) ? runVirtualPickingCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

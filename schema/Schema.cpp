@@ -25,11 +25,13 @@ QStringList scriptFiles(SchemaKind kind) {
                 QStringLiteral("snapshots.sql"),   QStringLiteral("crm.sql"),
                 QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
                 QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
-                QStringLiteral("depot.sql")};
+                QStringLiteral("depot.sql"),
+                QStringLiteral("shipment_transfer.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
-        return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql")};
+        return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql"),
+                QStringLiteral("warehouse_orders.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql")};
     case SchemaKind::ZelkoDesk:

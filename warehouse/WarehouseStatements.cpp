@@ -1,6 +1,7 @@
 #include "warehouse/WarehouseStatements.h"
 
 #include "warehouse/RsParcelCopy.h"
+#include "warehouse/OrderStatements.h"
 #include "warehouse/ShipmentSelection.h"
 #include "warehouse/StockFileWriter.h"
 
@@ -13,6 +14,39 @@ QString hostCompanySql() {
 QString depositorRecordSql() {
     return QStringLiteral("SELECT COUNT(*) FROM CLIENTIDEP WHERE CODICE = :CODICE");
 }
+
+namespace {
+
+// Order acquisition and virtual picking.
+void addOrderStatements(std::vector<WarehouseStatement>& all) {
+    using T = WarehouseStatement::Target;
+    for (const char* column : {"CORVELANE_NAME", "CORVELANE_NAME01REPLICA"}) {
+        all.push_back({T::Archive, OrderSql::qualificationGate(QString::fromLatin1(column))});
+        for (bool brtPlt : {false, true})
+            for (bool exitDate : {false, true}) {
+                const QString shipments =
+                    OrderSql::shipmentsToTransfer(QString::fromLatin1(column), brtPlt, exitDate);
+                all.push_back({T::Archive, shipments});
+                all.push_back({T::Archive, OrderSql::countOf(shipments)});
+            }
+    }
+    for (bool clientBarcode : {false, true})
+        all.push_back({T::Archive, OrderSql::cartonsOfShipment(clientBarcode)});
+    all.push_back({T::Archive, OrderSql::markShipmentTransferred()});
+    for (const QString& sql :
+         {OrderSql::existingOrder(), OrderSql::productOfEan(), OrderSql::parcelByBarcode(),
+          OrderSql::insertOrder(), OrderSql::insertRequestedLine(), OrderSql::insertParcelLine(),
+          OrderSql::commitParcel(), OrderSql::commitmentMovement(), OrderSql::consigneeCount(),
+          OrderSql::insertConsignee(), OrderLookup::sql(OrderSql::pickingOrderColumns()),
+          OrderSql::parcelsWithoutCarton(), OrderSql::insertPickingRun(), OrderSql::tagFreeParcels(),
+          OrderSql::insertCarton(), OrderSql::linkParcelToCarton(), OrderSql::closePickingRun()})
+        all.push_back({T::Warehouse, sql});
+    for (const char* generator : {"CODICEORDINICOUNTER", "NSEQUENZAMOVCOLCOUNTER",
+                                  "IDLANCILAVORAZIONECOUNTER", "CODICECARTONIPKLISTCOUNTER"})
+        all.push_back({T::Warehouse, OrderSql::nextValue(QString::fromLatin1(generator))});
+}
+
+} // namespace
 
 std::vector<WarehouseStatement> warehouseStatements() {
     using T = WarehouseStatement::Target;
@@ -50,6 +84,7 @@ std::vector<WarehouseStatement> warehouseStatements() {
     all.push_back({T::Warehouse, StockFileWriter::linkedParcelsGridSql(1)});
     all.push_back({T::Documents, StockFileWriter::documentSql()});
     all.push_back({T::Documents, StockFileWriter::documentsGridSql()});
+    addOrderStatements(all);
     return all;
 }
 

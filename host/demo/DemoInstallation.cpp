@@ -1,5 +1,6 @@
 #include "host/demo/DemoInstallation.h"
 
+#include "frame/DbHelpers.h"
 #include "frame/Installation.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
@@ -373,6 +374,25 @@ void addInboundParcels(fb::Transaction& warehouse) {
             .execute();
 }
 
+// The entry pallet the quick transfer console names (PalletIngresso) stands on a storage
+// position, as pallet positioning leaves it, so that the orders of the sample file find their
+// parcels positioned. A pallet already placed keeps its position.
+void positionEntryPallet(fb::Attachment& archive, fb::Attachment& warehouse) {
+    const QString label = globalParameter(archive, QStringLiteral("PalletIngresso"));
+    if (label.isEmpty())
+        return;
+    QString position = globalParameter(archive, QStringLiteral("UbicazionePallet"));
+    if (position.isEmpty())
+        position = QStringLiteral("A01");
+    fb::Transaction transaction(warehouse);
+    fb::Statement place(transaction,
+                        "UPDATE PALLET SET POSIZIONE = :POSIZIONE WHERE SEGNAPALLET = :SEGNAPALLET "
+                        "AND COALESCE(POSIZIONE, '') = ''");
+    place.set("POSIZIONE", position).set("SEGNAPALLET", label);
+    place.execute();
+    transaction.commit();
+}
+
 } // namespace
 
 DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
@@ -441,6 +461,11 @@ void DemoInstallation::create() {
     odbc::Connection replica;
     replica.connect(replicaConnectionString());
     fillReplicaDatabase(replica);
+    {
+        fb::Attachment warehouse;
+        warehouse.connect(warehouseDatabase().toStdString(), {user.toStdString(), password.toStdString()});
+        positionEntryPallet(archive, warehouse);
+    }
 }
 
 void DemoInstallation::addSamples() {

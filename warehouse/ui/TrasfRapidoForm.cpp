@@ -7,6 +7,8 @@
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
+#include "warehouse/AcquisizioneOrdini.h"
+#include "warehouse/PickingOrdini.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -271,7 +273,9 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     ordersRow->addWidget(
         helpButton(QStringLiteral("ButtonHelpDataOrdAuto"), &QuickTransferConsole::helpDataOrdAutomatica));
     ordersRow->addStretch(1);
-    addRow(button(QStringLiteral("ButtonImportOrdini"), QStringLiteral("Import ordini")), ordersRow);
+    QPushButton* importOrdini =
+        addRow(button(QStringLiteral("ButtonImportOrdini"), QStringLiteral("Import ordini")), ordersRow);
+    connect(importOrdini, &QPushButton::clicked, this, &TTrasfRapidoForm::importOrdini);
 
     addRow(button(QStringLiteral("ButtonImportColliSpeciali"), QStringLiteral("Import colli speciali")),
            nullptr);
@@ -284,7 +288,9 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     pickingRow->addWidget(
         helpButton(QStringLiteral("ButtonHelpModoGenCartone"), &QuickTransferConsole::helpModoGenCartone));
     pickingRow->addStretch(1);
-    addRow(button(QStringLiteral("ButtonPickingVirtuale"), QStringLiteral("Picking virtuale")), pickingRow);
+    QPushButton* picking = addRow(
+        button(QStringLiteral("ButtonPickingVirtuale"), QStringLiteral("Picking virtuale")), pickingRow);
+    connect(picking, &QPushButton::clicked, this, &TTrasfRapidoForm::pickingVirtuale);
 
     auto* confirmRow = line();
     m_numDoc = edit(QStringLiteral("EditNumDoc"));
@@ -420,6 +426,20 @@ void TTrasfRapidoForm::pickFileNumber() {
         return;
     m_fileNumber->setText(*chosen);
     m_fileNumber->setFocus();
+}
+
+void TTrasfRapidoForm::importOrdini() {
+    const QDate date = dataOrd();
+    m_console->run(std::make_unique<TAcquisizioneOrdini>(
+        m_dataModule, *m_ui,
+        TAcquisizioneOrdini::Request{fileNumber(), date.isValid() ? Formats::date(date) : QString(),
+                                     m_dataOrdAutomatica->isChecked()}));
+}
+
+void TTrasfRapidoForm::pickingVirtuale() {
+    m_console->run(std::make_unique<TPickingOrdini>(
+        m_dataModule, *m_ui,
+        TPickingOrdini::Request{fileNumber(), std::max(0, m_modoGenCartone->checkedId())}));
 }
 
 void TTrasfRapidoForm::packingListMassivo() {

@@ -66,6 +66,9 @@ private:
     // "Corvelane File Num.": the file-number picker.
     void pickFileNumber();
     void packingListMassivo();
+    // "Import ordini" and "Picking virtuale" with their rows' parameters.
+    void importOrdini();
+    void pickingVirtuale();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
