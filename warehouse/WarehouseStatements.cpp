@@ -1,8 +1,34 @@
 #include "warehouse/WarehouseStatements.h"
 
+#include "warehouse/ImportColliSpeciali.h"
+#include "warehouse/QualificazioneExit.h"
 #include "warehouse/ShipmentSelection.h"
+#include "warehouse/ValorizzazioneProvvisoria.h"
 
 namespace corvelane {
+
+namespace {
+
+// Exit qualification, the provisional valuation and the special parcels.
+void addExitStatements(std::vector<WarehouseStatement>& all) {
+    using T = WarehouseStatement::Target;
+    for (auto variant :
+         {TQualificazioneExit::Variant::QuickTransfer, TQualificazioneExit::Variant::ImportConsole}) {
+        all.push_back({T::Archive, TQualificazioneExit::shipmentsSql(variant)});
+        all.push_back({T::Archive, TQualificazioneExit::qualifiedCountSql(variant)});
+    }
+    all.push_back({T::Archive, TQualificazioneExit::updateSql()});
+    all.push_back({T::Warehouse, TQualificazioneExit::thresholdSql()});
+    for (const QString& sql : ValorizzazioneProvvisoria::statements())
+        all.push_back({T::Archive, sql});
+    all.push_back({T::Warehouse, TImportColliSpeciali::depositorSql()});
+    all.push_back({T::Archive, TImportColliSpeciali::cartonsSql()});
+    for (const QString& sql : {TImportColliSpeciali::lineSql(), TImportColliSpeciali::presentSql(),
+                               TImportColliSpeciali::insertSql()})
+        all.push_back({T::Dispenser, sql});
+}
+
+} // namespace
 
 QString hostCompanySql() {
     return QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE = :CODICE");
@@ -37,6 +63,7 @@ std::vector<WarehouseStatement> warehouseStatements() {
         {T::Documents, QStringLiteral("SELECT CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, "
                                       "CORVELANE_NAME FROM DOCSOL WHERE CODICE = :CODICE")});
     all.push_back({T::HostUsers, hostCompanySql()});
+    addExitStatements(all);
     return all;
 }
 
