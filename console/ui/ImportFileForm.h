@@ -63,6 +63,8 @@ private:
     void showFileFormat();
     void openExport();
     void assignBarcodes();
+    void qualifyExit(QLineEdit* field);
+    void provisionalValuation(QLineEdit* field);
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
