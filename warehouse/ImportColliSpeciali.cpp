@@ -11,6 +11,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
+
 namespace corvelane {
 
 namespace {
@@ -136,6 +138,7 @@ bool TImportColliSpeciali::Verifica() {
     cartons.set("FILE_NUMBER", withAcuteAccents(fileNumber()));
     cartons.execute();
     m_cartons.clear();
+    QSet<QString> seen;
     while (cartons.fetch()) {
         Carton c;
         c.code = cartons.text("CODICECARTONE");
@@ -146,6 +149,10 @@ bool TImportColliSpeciali::Verifica() {
                             .arg(c.shipmentNo ? QString::number(*c.shipmentNo) : QString()));
             continue;
         }
+        // The cartons of one line share its barcode: the first stands for them all.
+        if (seen.contains(c.code))
+            continue;
+        seen.insert(c.code);
         present.set("CODICECARTONE", c.code);
         if (present.scalarInt() > 0)
             continue;

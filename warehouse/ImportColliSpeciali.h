@@ -12,8 +12,9 @@ namespace corvelane {
 // "Import colli speciali": copies the cartons of a file that need special handling, those of
 // shipments qualified other than "BRT" or with cartons on the client's pallet, into
 // COLLISPECIALI of the dispenser archive, from which special labels and handling are driven.
-// Each carton is copied once, by its barcode: one already there is left alone, and one without
-// a barcode is never copied (nothing could tell it apart on the next run).
+// Each carton is copied once, by its barcode: one already there is left alone, the cartons of
+// one line (which share its barcode) give one copy, and one without a barcode is never copied
+// (nothing could tell it apart on the next run).
 //
 // Only for depositors with the exit qualification ("Import fiocco tenendo conto delle
 // qualifiche Exit") and a carton sign whose warehouse line the dispenser archive knows. The

@@ -66,7 +66,8 @@ TEST(SpecialParcels, CopiesTheCartonsOfQualifiedOrPalletShipmentsOnce) {
         f.addCarton(id, 1, QStringLiteral("C%1").arg(id), QStringLiteral("1"), QStringLiteral("0.1"),
                     QStringLiteral("ALB%1").arg(id));
     }
-    f.addCarton(1, 2, QString()); // no barcode
+    f.addCarton(1, 2, QString());            // no barcode
+    f.addCarton(1, 3, QStringLiteral("C1")); // a second carton of the same line: one copy
 
     const OperationResult first = f.import();
     EXPECT_EQ(first.outcome, Outcome::Done) << first.message.toStdString();
