@@ -106,24 +106,40 @@ TEST(ExitQualification, NoThresholdMeansNoPallet) {
 }
 
 TEST(ExitQualification, AFailingUpdateKeepsTheOthersAndEndsWithTheErrorCount) {
-    QualificationFile f;
-    f.archive("CREATE EXCEPTION NO_QUALIFICA 'qualifica rifiutata'");
-    f.archive("CREATE TRIGGER REFUSE_TWO FOR CORVELANE BEFORE UPDATE AS BEGIN "
-              "IF (NEW.ID = 2) THEN EXCEPTION NO_QUALIFICA; END");
-    const OperationResult result = f.qualify();
-    EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.message, QStringLiteral("Qualifica terminata con 1 errori"));
-    EXPECT_EQ(f.types(),
-              (QStringList{QStringLiteral("PLT"), QStringLiteral("NULL"), QStringLiteral("PLT-SA"),
-                           QStringLiteral("BRT"), QStringLiteral("NULL"), QStringLiteral("NULL")}));
-    const QStringList& memo = f.ui.memoLines;
-    ASSERT_GE(memo.size(), 3);
-    EXPECT_EQ(memo[1], QStringLiteral("- Errore interno durante la qualifica della spedizione ID 2"));
-    EXPECT_TRUE(memo[2].contains(QStringLiteral("qualifica rifiutata"))) << memo[2].toStdString();
-    EXPECT_EQ(memo.mid(3), (QStringList{QStringLiteral("Qualificate 3 spedizioni"),
-                                        QStringLiteral("- Tot. PLT: 1"), QStringLiteral("- Tot. SA: 0"),
-                                        QStringLiteral("- Tot. PLT-SA: 1"), QStringLiteral("- Tot. BRT: 1"),
-                                        QStringLiteral("- Spedizioni non qualificate: 1")}));
+    // The quick transfer console's step, then the import console's section (which also
+    // qualifies the cancelled shipment 5).
+    for (bool section : {false, true}) {
+        QualificationFile f;
+        f.archive("CREATE EXCEPTION NO_QUALIFICA 'qualifica rifiutata'");
+        f.archive("CREATE TRIGGER REFUSE_TWO FOR CORVELANE BEFORE UPDATE AS BEGIN "
+                  "IF (NEW.ID = 2) THEN EXCEPTION NO_QUALIFICA; END");
+        OperationResult result;
+        if (section) {
+            f.ui.answers.push_back(true);
+            const auto run = TQualificazioneExit::runSection(f.dataModule, f.ui, QStringLiteral("F1"));
+            result = {run.outcome, run.message};
+        } else {
+            result = f.qualify();
+        }
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.message, QStringLiteral("Qualifica terminata con 1 errori"));
+        EXPECT_EQ(f.types(), (QStringList{QStringLiteral("PLT"), QStringLiteral("NULL"),
+                                          QStringLiteral("PLT-SA"), QStringLiteral("BRT"),
+                                          section ? QStringLiteral("BRT") : QStringLiteral("NULL"),
+                                          QStringLiteral("NULL")}));
+        QStringList memo = f.ui.memoLines;
+        if (!section)
+            EXPECT_EQ(memo.takeFirst(), QStringLiteral("Inizio qualifica"));
+        ASSERT_GE(memo.size(), 2);
+        EXPECT_EQ(memo[0], (section ? QString() : QStringLiteral("- ")) +
+                               QStringLiteral("Errore interno durante la qualifica della spedizione ID 2"));
+        EXPECT_TRUE(memo[1].contains(QStringLiteral("qualifica rifiutata"))) << memo[1].toStdString();
+        EXPECT_EQ(memo.mid(2), (QStringList{QStringLiteral("Qualificate %1 spedizioni").arg(section ? 4 : 3),
+                                            QStringLiteral("- Tot. PLT: 1"), QStringLiteral("- Tot. SA: 0"),
+                                            QStringLiteral("- Tot. PLT-SA: 1"),
+                                            QStringLiteral("- Tot. BRT: %1").arg(section ? 2 : 1),
+                                            QStringLiteral("- Spedizioni non qualificate: 1")}));
+    }
 }
 
 TEST(ExitQualification, RefusesAFileWithoutLiveShipments) {
