@@ -3,6 +3,7 @@
 #include "app/CorvelaneWiring.h"
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
+#include "cli/ExitCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
@@ -119,6 +120,18 @@ const char* kUsage =
     "                 Depotrix\" does; parcels already there are left alone (needs --user; without\n"
     "                 --yes the question is answered No). Exit status 0 done, 1 nothing found, not\n"
     "                 configured or declined, 2 error\n"
+    "  qualify-exit [--yes] FILE_NUMBER\n"
+    "                 class every live shipment of a file as PLT, SA, PLT-SA or BRT into SHIPM_TYPE,\n"
+    "                 as \"Qualificazione Exit\" of the quick transfer console does (needs --user)\n"
+    "  provisional-valuation [--yes] FILE_NUMBER\n"
+    "                 fill the shipments' missing total weight and volume from their cartons, as\n"
+    "                 \"Valorizz. provvisoria\" does (needs --user); exit status 1 also when nothing\n"
+    "                 is missing or cartons lack the figures, 2 for \"Elaborazione interrotta\"\n"
+    "  import-special-parcels [--yes] FILE_NUMBER\n"
+    "                 copy the cartons of qualified or pallet shipments into the dispenser archive's\n"
+    "                 COLLISPECIALI, as \"Import colli speciali\" does (needs --user). These three\n"
+    "                 answer their question No without --yes; exit status 0 done, 1 refused or\n"
+    "                 declined, 2 for errors (also after rows were written with some failing)\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -553,6 +566,12 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? depotImport(args) : kError;
         if (args.command == QLatin1String("depot-transfer"))
             return needsUser(args) ? depotTransfer(args) : kError;
+        if (args.command == QLatin1String("qualify-exit"))
+            return needsUser(args) ? runQualifyExitCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("provisional-valuation"))
+            return needsUser(args) ? runProvisionalValuationCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("import-special-parcels"))
+            return needsUser(args) ? runImportSpecialParcelsCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("assign-barcodes"))
             return needsUser(args) ? assignBarcodes(args) : kError;
         if (isStockCommand(args.command))

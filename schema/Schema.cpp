@@ -31,14 +31,15 @@ QStringList scriptFiles(SchemaKind kind) {
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
         return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql"),
-                QStringLiteral("warehouse_orders.sql")};
+                QStringLiteral("warehouse_orders.sql"), QStringLiteral("warehouse_exit.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql")};
     case SchemaKind::ZelkoDesk:
         return {QStringLiteral("zelkodesk.sql")};
     case SchemaKind::Dispenser:
         return {QStringLiteral("dispenser.sql"), QStringLiteral("dispenser_postcodes.sql"),
-                QStringLiteral("dispenser_pallets.sql"), QStringLiteral("dispenser_preload.sql")};
+                QStringLiteral("dispenser_pallets.sql"), QStringLiteral("dispenser_preload.sql"),
+                QStringLiteral("dispenser_special_parcels.sql")};
     }
     return {};
 }

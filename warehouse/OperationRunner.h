@@ -17,7 +17,8 @@ struct OperationResult {
         Refused,  // Verifica raised: shown as a warning, nothing written
         Aborted,  // Verifica returned false: nothing shown
         Declined, // the user answered No to ChiediConferma
-        Failed,   // Esegui raised: shown as an error, nothing of the run kept
+        Failed,   // Esegui raised: shown as an error, nothing of the run kept (a step that logs
+                  // failing rows and goes on commits the rest, then raises its error count)
     };
     Outcome outcome = Outcome::Aborted;
     QString message; // the text shown, if any

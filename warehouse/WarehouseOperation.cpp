@@ -42,6 +42,7 @@ WarehouseOperation::~WarehouseOperation() {
     dropTransactions();
     m_warehouse.disconnect();
     m_documents.disconnect();
+    m_dispenser.disconnect();
 }
 
 TTabXForm& WarehouseOperation::context() const {
@@ -64,6 +65,8 @@ fb::Attachment& WarehouseOperation::attachment(Database database) {
         return m_warehouse;
     case Database::Documents:
         return m_documents;
+    case Database::Dispenser:
+        return m_dispenser;
     case Database::Archive:
         break;
     }

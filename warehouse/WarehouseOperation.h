@@ -48,7 +48,8 @@ public:
     // The databases a step writes. With `together` they are written in one transaction over
     // all of them, committed in two phases, so that none keeps its part when another's commit
     // fails; otherwise each has a transaction of its own, committed one after the other.
-    enum class Database { Warehouse, Documents, Archive };
+    // The dispenser archive is reached only by the steps that name it.
+    enum class Database { Warehouse, Documents, Archive, Dispenser };
 
     WarehouseOperation(TDataModuleCorvelane& dataModule, Interaction& ui);
     // Frees the statements, rolls back what is still active and disconnects the host databases.
@@ -80,6 +81,7 @@ public:
     // The host databases, connected by the preconditions.
     fb::Attachment& warehouse() { return m_warehouse; }
     fb::Attachment& documents() { return m_documents; }
+    fb::Attachment& dispenser() { return m_dispenser; }
     // The step's transaction on each database (the main archive's is the step's own, not the
     // host context's shared one).
     fb::Transaction& transaction(Database database);
@@ -144,9 +146,10 @@ private:
 
     fb::Attachment m_warehouse;
     fb::Attachment m_documents;
+    fb::Attachment m_dispenser;
     std::vector<Database> m_together;
     std::unique_ptr<fb::DistributedTransaction> m_distributed;
-    std::unique_ptr<fb::Transaction> m_transactions[3];
+    std::unique_ptr<fb::Transaction> m_transactions[4];
     std::vector<std::unique_ptr<fb::Statement>> m_statements;
 };
 

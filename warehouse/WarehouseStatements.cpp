@@ -1,11 +1,37 @@
 #include "warehouse/WarehouseStatements.h"
 
-#include "warehouse/RsParcelCopy.h"
+#include "warehouse/ImportColliSpeciali.h"
 #include "warehouse/OrderStatements.h"
+#include "warehouse/QualificazioneExit.h"
+#include "warehouse/RsParcelCopy.h"
 #include "warehouse/ShipmentSelection.h"
 #include "warehouse/StockFileWriter.h"
+#include "warehouse/ValorizzazioneProvvisoria.h"
 
 namespace corvelane {
+
+namespace {
+
+// Exit qualification, the provisional valuation and the special parcels.
+void addExitStatements(std::vector<WarehouseStatement>& all) {
+    using T = WarehouseStatement::Target;
+    for (auto variant :
+         {TQualificazioneExit::Variant::QuickTransfer, TQualificazioneExit::Variant::ImportConsole}) {
+        all.push_back({T::Archive, TQualificazioneExit::shipmentsSql(variant)});
+        all.push_back({T::Archive, TQualificazioneExit::qualifiedCountSql(variant)});
+    }
+    all.push_back({T::Archive, TQualificazioneExit::updateSql()});
+    all.push_back({T::Warehouse, TQualificazioneExit::thresholdSql()});
+    for (const QString& sql : ValorizzazioneProvvisoria::statements())
+        all.push_back({T::Archive, sql});
+    all.push_back({T::Warehouse, TImportColliSpeciali::depositorSql()});
+    all.push_back({T::Archive, TImportColliSpeciali::cartonsSql()});
+    for (const QString& sql : {TImportColliSpeciali::lineSql(), TImportColliSpeciali::presentSql(),
+                               TImportColliSpeciali::insertSql()})
+        all.push_back({T::Dispenser, sql});
+}
+
+} // namespace
 
 QString hostCompanySql() {
     return QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE = :CODICE");
@@ -85,6 +111,7 @@ std::vector<WarehouseStatement> warehouseStatements() {
     all.push_back({T::Documents, StockFileWriter::documentSql()});
     all.push_back({T::Documents, StockFileWriter::documentsGridSql()});
     addOrderStatements(all);
+    addExitStatements(all);
     return all;
 }
 

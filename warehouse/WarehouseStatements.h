@@ -9,7 +9,7 @@ namespace corvelane {
 // Every statement the warehouse steps run, by the database it runs on, so that one test can
 // prepare them all against the host databases' layout. A step adds its statements here.
 struct WarehouseStatement {
-    enum class Target { Archive, Warehouse, Documents, HostUsers };
+    enum class Target { Archive, Warehouse, Documents, HostUsers, Dispenser };
     Target target;
     QString sql;
 };

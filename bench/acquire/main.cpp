@@ -18,6 +18,14 @@
 //   corvelane-acquire-bench writing FILE HOME
 //       the writing stage alone on the demo installation in HOME, the file taken as the
 //       integrated file (a breakdown of the acquisition's time)
+//   corvelane-acquire-bench exit-setup HOME
+//       gives the demo depositor in HOME the exit qualification and a pallet threshold of 10;
+//       prints the File Number of the acquired file and its number of shipments
+//   corvelane-acquire-bench exit-floor qualify|special HOME FILE_NUMBER
+//       the floors of exit qualification and of the special parcels import: the same updates
+//       (inserts) prepared once, in one transaction, without checks
+//   corvelane-acquire-bench exit-clear HOME
+//       empties COLLISPECIALI of the dispenser archive in HOME
 
 #include "bench/shipfile/ShipmentFileGenerator.h"
 #include "console/ImportConsole.h"
@@ -38,17 +46,21 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "replica/ReplicaFilePallets.h"
+#include "warehouse/ImportColliSpeciali.h"
+#include "warehouse/QualificazioneExit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,6 +389,99 @@ int writing(const QString& file, const QString& home) {
     return written ? 0 : 1;
 }
 
+std::unique_ptr<fb::Attachment> attach(const QString& database) {
+    auto attachment = std::make_unique<fb::Attachment>();
+    attachment->connect(database.toStdString(),
+                        {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+    return attachment;
+}
+
+int exitSetup(const QString& home) {
+    const DemoInstallation demo(home);
+    {
+        auto warehouse = attach(demo.warehouseDatabase());
+        fb::Transaction t(*warehouse);
+        warehouse->executeImmediate(t,
+                                    "UPDATE CLIENTIDEP SET IMPORT_FIOCCO_QUALIFICA = 1, SOGLIAPALLET = 10");
+        t.commit();
+    }
+    auto archive = attach(demo.mainArchive());
+    fb::Transaction t(*archive);
+    fb::Statement file(t, "SELECT CORVELANE_NAME, COUNT(*) FROM CORVELANE WHERE CORVELANE_NAME IS NOT NULL "
+                          "GROUP BY CORVELANE_NAME");
+    file.execute();
+    if (!file.fetch())
+        return 1;
+    std::printf("%s %lld\n", qPrintable(file.text(0)), static_cast<long long>(file.integer(1)));
+    return 0;
+}
+
+int exitFloor(const QString& kind, const QString& home, const QString& fileNumber) {
+    const DemoInstallation demo(home);
+    auto archive = attach(demo.mainArchive());
+    fb::Transaction read(*archive);
+    if (kind == QLatin1String("qualify")) {
+        fb::Statement shipments(
+            read,
+            TQualificazioneExit::shipmentsSql(TQualificazioneExit::Variant::QuickTransfer).toStdString());
+        fb::Statement update(read, TQualificazioneExit::updateSql().toStdString());
+        shipments.set("FILE_NUMBER", fileNumber);
+        shipments.execute();
+        while (shipments.fetch()) {
+            ExitShipment s{shipments.integer("ID"),
+                           shipments.optInteger("TOT_QTY_SHIPMENT"),
+                           shipments.optDecimal("COD"),
+                           shipments.optInteger("TEL_CALL"),
+                           !shipments.isNull("DELIVERY_TO_CUSTOMER"),
+                           shipments.text("DELIVERY_NOTE"),
+                           shipments.optInteger("DELIV_APPOINT")};
+            update.set("SHIPM_TYPE", TQualificazioneExit::text(TQualificazioneExit::classify(s, 10)))
+                .set("ID", s.id)
+                .execute();
+        }
+        read.commit();
+        return 0;
+    }
+    if (kind != QLatin1String("special"))
+        return 2;
+    auto dispenser = attach(demo.dispenserArchive());
+    fb::Transaction write(*dispenser);
+    fb::Statement cartons(read, TImportColliSpeciali::cartonsSql().toStdString());
+    fb::Statement insert(write, TImportColliSpeciali::insertSql().toStdString());
+    insert.set("ANNO", QStringLiteral("2026"))
+        .set("MESE", QStringLiteral("01"))
+        .set("GIORNO", QStringLiteral("01"));
+    insert.set("LINEADEPOTRIX", QStringLiteral("DEMO")).set("DEPOSITANTE", QStringLiteral("DEMO"));
+    insert.set("CORVELANE_NAME", fileNumber);
+    cartons.set("FILE_NUMBER", fileNumber);
+    cartons.execute();
+    QSet<QString> seen; // a line's cartons share its barcode: one copy, as the import makes
+    while (cartons.fetch()) {
+        const QString code = cartons.text("CODICECARTONE");
+        if (code.isEmpty() || seen.contains(code))
+            continue;
+        seen.insert(code);
+        for (const char* column : {"CODICECARTONE", "QUALIFICACARTONE", "RAGSOC_DEST", "RAGSOC_CLI",
+                                   "INDIRIZZO", "NAZIONE", "CAP", "CITTA", "PROVINCIA", "ALBARAN"})
+            insert.set(column, cartons.optText(column));
+        insert.set("TOTALE_CARTONI", cartons.integer("TOTALE_CARTONI"))
+            .set("PLT_CLI", TImportColliSpeciali::palletMark(cartons.integer("CRT_ON_PLT"),
+                                                             cartons.text("QUALIFICACARTONE")))
+            .set("SHIPMENT_NUMBER", cartons.optInteger("PROG_NR"))
+            .execute();
+    }
+    write.commit();
+    return 0;
+}
+
+int exitClear(const QString& home) {
+    auto dispenser = attach(DemoInstallation(home).dispenserArchive());
+    fb::Transaction t(*dispenser);
+    dispenser->executeImmediate(t, "DELETE FROM COLLISPECIALI");
+    t.commit();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -396,6 +501,12 @@ int main(int argc, char** argv) {
             return serverInstall(args[2]);
         if (args.size() == 4 && args[1] == QLatin1String("writing"))
             return writing(args[2], args[3]);
+        if (args.size() == 3 && args[1] == QLatin1String("exit-setup"))
+            return exitSetup(args[2]);
+        if (args.size() == 5 && args[1] == QLatin1String("exit-floor"))
+            return exitFloor(args[2], args[3], args[4]);
+        if (args.size() == 3 && args[1] == QLatin1String("exit-clear"))
+            return exitClear(args[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
@@ -403,7 +514,9 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: %s generate LINES FILE | floor FILE DATABASE | script FILE DATABASE SCRIPT | rows DATABASE | "
-        "server-install HOME | writing FILE HOME\n",
+        "server-install HOME | writing FILE HOME | exit-setup HOME | exit-floor qualify|special HOME "
+        "FILE_NUMBER | "
+        "exit-clear HOME\n",
         argv[0]);
     return 2;
 }

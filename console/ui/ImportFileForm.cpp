@@ -17,6 +17,8 @@
 #include "warehouse/StockFile.h"
 #include "warehouse/StockFileLoader.h"
 #include "warehouse/ui/DocSol.h"
+#include "warehouse/QualificazioneExit.h"
+#include "warehouse/ValorizzazioneProvvisoria.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
 #include "replica/ui/ImportDaReplicaForm.h"
@@ -324,10 +326,14 @@ QWidget* TImportFileForm::buildImportPage() {
     connect(exitPick, &QPushButton::clicked, this,
             [this, exitField] { pickFileNumber(exitField, FileNumberMode::NotQualified); });
     exitRow->addWidget(exitPick);
-    exitRow->addWidget(
-        button(QStringLiteral("Qualifica_Exit_ButtonQualifica"), QStringLiteral("Qualifica"), page));
-    exitRow->addWidget(button(QStringLiteral("Qualifica_Exit_ButtonValorizzProvvisoria"),
-                              QStringLiteral("Valorizz. provvisoria"), page));
+    QPushButton* qualify =
+        button(QStringLiteral("Qualifica_Exit_ButtonQualifica"), QStringLiteral("Qualifica"), page);
+    connect(qualify, &QPushButton::clicked, this, [this, exitField] { qualifyExit(exitField); });
+    exitRow->addWidget(qualify);
+    QPushButton* value = button(QStringLiteral("Qualifica_Exit_ButtonValorizzProvvisoria"),
+                                QStringLiteral("Valorizz. provvisoria"), page);
+    connect(value, &QPushButton::clicked, this, [this, exitField] { provisionalValuation(exitField); });
+    exitRow->addWidget(value);
     exitRow->addStretch(1);
     firstRow->addLayout(section(QStringLiteral("Qualifica_Exit_Sezione"),
                                 QStringLiteral("Qualificazione EXIT"), page, exitRow),
@@ -453,6 +459,20 @@ void TImportFileForm::openExport() {
 // "Metti barcode Zelko dove manca": every carton of the archive without barcode gets one.
 void TImportFileForm::assignBarcodes() {
     BarcodeAssignment(dataModule(), *m_ui).run();
+}
+
+// "Qualifica" of the section "Qualificazione EXIT".
+void TImportFileForm::qualifyExit(QLineEdit* field) {
+    const auto result = TQualificazioneExit::runSection(dataModule(), *m_ui, field->text());
+    if (result.outcome == OperationResult::Outcome::Refused && field->text().trimmed().isEmpty())
+        field->setFocus();
+}
+
+// "Valorizz. provvisoria": the shipments' missing totals from their cartons.
+void TImportFileForm::provisionalValuation(QLineEdit* field) {
+    using Outcome = ValorizzazioneProvvisoria::Result::Outcome;
+    if (ValorizzazioneProvvisoria(dataModule(), *m_ui).run({field->text()}).outcome == Outcome::Refused)
+        field->setFocus();
 }
 
 void TImportFileForm::showFileFormat() {

@@ -67,6 +67,8 @@ private:
     void chooseStockFile();
     void showStockFileFormat();
     void openDocumentSelection();
+    void qualifyExit(QLineEdit* field);
+    void provisionalValuation(QLineEdit* field);
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);

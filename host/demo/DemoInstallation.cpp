@@ -518,6 +518,11 @@ void DemoInstallation::createHostDatabases(const QString& user, const QString& p
     {
         fb::Transaction transaction(dispenser);
         addPostcodes(transaction);
+        // The demo depositor's carton sign belongs to a warehouse line (special parcels).
+        fb::Statement line(transaction, "UPDATE OR INSERT INTO SIGLESEGNACARTONI (SIGLA, LINEA) "
+                                        "VALUES (:SIGLA, 'DEMO') MATCHING (SIGLA)");
+        line.set("SIGLA", kCartonSign);
+        line.execute();
         transaction.commit();
     }
 

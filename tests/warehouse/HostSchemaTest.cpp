@@ -16,6 +16,7 @@ TEST(HostSchema, EveryWarehouseStatementPrepares) {
     auto warehouse = openDatabase(f.warehouseDatabase());
     auto documents = openDatabase(f.documentsDatabase());
     auto users = openDatabase(f.installation.userDatabase());
+    auto dispenser = openDatabase(DemoInstallation(f.installation.home()).dispenserArchive());
     for (const WarehouseStatement& statement : warehouseStatements()) {
         fb::Attachment* db = nullptr;
         switch (statement.target) {
@@ -30,6 +31,9 @@ TEST(HostSchema, EveryWarehouseStatementPrepares) {
             break;
         case WarehouseStatement::Target::HostUsers:
             db = users.get();
+            break;
+        case WarehouseStatement::Target::Dispenser:
+            db = dispenser.get();
             break;
         }
         fb::Transaction t(*db);

@@ -9,6 +9,8 @@
 #include "platform/db/Error.h"
 #include "warehouse/AcquisizioneOrdini.h"
 #include "warehouse/PickingOrdini.h"
+#include "warehouse/ImportColliSpeciali.h"
+#include "warehouse/QualificazioneExit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -354,6 +356,17 @@ QWidget* TTrasfRapidoForm::buildOperations() {
         if (!checked)
             m_assDataSped->button(0)->setChecked(true);
     });
+
+    // Exit qualification and the special parcels take the file number alone.
+    connect(m_qualificaExit, &QPushButton::clicked, this, [this] {
+        m_console->run(std::make_unique<TQualificazioneExit>(m_dataModule, *m_ui,
+                                                             TQualificazioneExit::Request{fileNumber()}));
+    });
+    connect(findChild<QPushButton*>(QStringLiteral("ButtonImportColliSpeciali")), &QPushButton::clicked, this,
+            [this] {
+                m_console->run(std::make_unique<TImportColliSpeciali>(
+                    m_dataModule, *m_ui, TImportColliSpeciali::Request{fileNumber()}));
+            });
     return panel;
 }
 
