@@ -33,6 +33,14 @@ void IntakeAcquisitionRunner::setWritingStage(std::unique_ptr<WritingStage> writ
 }
 
 AcquisitionResult IntakeAcquisitionRunner::runHandPicked(const AcquisitionRequest& request) {
+    // The registry's connection lives for one acquisition, however it ends.
+    struct Finish {
+        SenderRegistry* senders;
+        ~Finish() {
+            if (senders)
+                senders->finish();
+        }
+    } finish{m_senders.get()};
     return HandPickedAcquisition(request, m_presenter.get(), m_converter.get(), m_senders.get(),
                                  m_writing.get())
         .run();

@@ -44,6 +44,9 @@ public:
         (void)session, (void)recognised, (void)unrecognised;
         return std::nullopt;
     }
+
+    // The acquisition is over: what prepare() opened is let go.
+    virtual void finish() {}
 };
 
 } // namespace corvelane

@@ -31,6 +31,11 @@ void ZelkoDeskSenders::prepare(SenderMode mode, const DepositorSettings& deposit
     m_dao = std::move(dao);
 }
 
+void ZelkoDeskSenders::finish() {
+    m_dao.reset();
+    m_context = nullptr;
+}
+
 TDAOMittenteZelkoDesk& ZelkoDeskSenders::dao() {
     if (!m_dao)
         throw std::runtime_error("Archivio ZelkoDesk non collegato");

@@ -36,6 +36,7 @@ public:
     void prepare(SenderMode mode, const DepositorSettings& depositor, TTabXForm& context) override;
     bool knowsSender(const QString& name) override;
     std::optional<QString> codedName(const QString& senderCode) override;
+    void finish() override;
     std::optional<Shipments> shipments(qint64 session, const QStringList& recognised,
                                        const QStringList& unrecognised) override;
 

@@ -170,6 +170,18 @@ TEST_F(SendersCommandTest, AMisconfiguredFixedSenderStopsBeforeAnythingIsWritten
     EXPECT_EQ(run.out, QStringLiteral("Fisso da depositante\n"));
 }
 
+TEST_F(SendersCommandTest, AnArchiveWithoutSubjectsStopsTheAcquisitionWithItsError) {
+    setMode(4);
+    execute(DemoInstallation(installation.home()).zelkoDeskArchive(), {"DROP TABLE SOGGETTI"});
+    const CommandLineRun run = corvelane({QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                          file(QStringLiteral("senza.csv"), QStringLiteral("F-SENZA"),
+                                               {{QStringLiteral("Alfa"), QStringLiteral("N1")}})});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("SOGGETTI"))) << run.err.toStdString();
+    EXPECT_EQ(shipments(), 0);
+    EXPECT_TRUE(peer.requests().empty());
+}
+
 TEST_F(SendersCommandTest, CodesOneSubjectByHand) {
     setMode(4);
     peer.answer(200, R"({"Status":"1","Messaggio":""})");
