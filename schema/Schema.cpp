@@ -29,7 +29,7 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
-        return {QStringLiteral("warehouse.sql")};
+        return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_entry.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql")};
     case SchemaKind::ZelkoDesk:

@@ -7,6 +7,7 @@
 #include "frame/ui/FileNumberPicker.h"
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
+#include "warehouse/EntrySteps.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -193,8 +194,9 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     productsRow->addWidget(check(QStringLiteral("CheckForzaAggProdCol"),
                                  QStringLiteral("Forza aggiornamento barcode già acquisiti")));
     productsRow->addStretch(1);
-    addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
-           productsRow);
+    connect(addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
+                   productsRow),
+            &QPushButton::clicked, this, &TTrasfRapidoForm::importProdottiCollo);
 
     m_qualificaExit = addRow(
         button(QStringLiteral("ButtonQualificazioneExit"), QStringLiteral("Qualificazione Exit")), nullptr);
@@ -248,7 +250,8 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     entryThird->addWidget(m_avvisoCreaDocIn);
     entryThird->addStretch(1);
     entry->addLayout(entryThird);
-    addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry);
+    connect(addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry),
+            &QPushButton::clicked, this, &TTrasfRapidoForm::creaDocIn);
 
     // Pallet positioning (the pallet is the entry pallet).
     auto* palletRow = line();
@@ -424,6 +427,33 @@ void TTrasfRapidoForm::pickFileNumber() {
 
 void TTrasfRapidoForm::packingListMassivo() {
     m_console->packingListMassivo([this](bool enabled) { setEnabled(enabled); });
+}
+
+void TTrasfRapidoForm::importProdottiCollo() {
+    TAcquisizioneProdCol::Request request;
+    request.fileNumber = fileNumber();
+    request.forceUpdate = findChild<QCheckBox*>(QStringLiteral("CheckForzaAggProdCol"))->isChecked();
+    EntrySteps::importProducts(m_dataModule, *m_ui, request);
+}
+
+void TTrasfRapidoForm::creaDocIn() {
+    TIngressoColli::Request request;
+    request.fileNumber = fileNumber();
+    request.sampleDocument = m_codiceDocCampione->text();
+    request.palletLabel = m_palletIngresso->text();
+    request.documentNumber = m_numeroDoc->text();
+    request.automaticNumber = m_numDocAutomatico->isChecked();
+    request.documentDate = dataDoc().isValid() ? Formats::date(dataDoc()) : QString();
+    request.automaticDates = m_dataDocAutomatica->isChecked();
+    if (m_arrivoMerceMan->isVisibleTo(this))
+        request.arrivalDate = m_arrivoMerceMan->text();
+    request.truckReference = m_refTruckMan->text();
+    const EntrySteps::ParcelEntryResult entry = EntrySteps::enterParcels(m_dataModule, *m_ui, request);
+    // The label follows the checks; a refusal leaves it as it was.
+    if (entry.result.outcome != OperationResult::Outcome::Refused) {
+        m_avvisoCreaDocIn->setText(QString::fromUtf8(TIngressoColli::kTruckWarning));
+        m_avvisoCreaDocIn->setVisible(entry.truckWarning);
+    }
 }
 
 void TTrasfRapidoForm::done(int result) {

@@ -66,6 +66,9 @@ private:
     // "Corvelane File Num.": the file-number picker.
     void pickFileNumber();
     void packingListMassivo();
+    // "Import prodotti collo" and "Crea doc. in. + In. colli".
+    void importProdottiCollo();
+    void creaDocIn();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
