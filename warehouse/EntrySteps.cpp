@@ -32,7 +32,7 @@ TIngressoColli::Request savedParcelEntry(TDataModuleCorvelane& dataModule, const
     r.automaticNumber = text("AssNumDocDaSegnaDoc") == QLatin1String("1");
     r.automaticDates = text("DataDocInAuto") == QLatin1String("1");
     if (!r.automaticDates)
-        r.documentDate = Formats::date(dataModule.clock().now().date());
+        r.documentDate = dataModule.clock().now().date().toString(QStringLiteral("dd/MM/yyyy"));
     if (text("ConfigArrMerceMan") == QLatin1String("1"))
         r.arrivalDate = r.documentDate;
     return r;

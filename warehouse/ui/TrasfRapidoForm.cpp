@@ -194,9 +194,10 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     productsRow->addWidget(check(QStringLiteral("CheckForzaAggProdCol"),
                                  QStringLiteral("Forza aggiornamento barcode già acquisiti")));
     productsRow->addStretch(1);
-    connect(addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
-                   productsRow),
-            &QPushButton::clicked, this, &TTrasfRapidoForm::importProdottiCollo);
+    connect(
+        addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
+               productsRow),
+        &QPushButton::clicked, this, &TTrasfRapidoForm::importProdottiCollo);
 
     m_qualificaExit = addRow(
         button(QStringLiteral("ButtonQualificazioneExit"), QStringLiteral("Qualificazione Exit")), nullptr);
@@ -250,8 +251,9 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     entryThird->addWidget(m_avvisoCreaDocIn);
     entryThird->addStretch(1);
     entry->addLayout(entryThird);
-    connect(addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry),
-            &QPushButton::clicked, this, &TTrasfRapidoForm::creaDocIn);
+    connect(
+        addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry),
+        &QPushButton::clicked, this, &TTrasfRapidoForm::creaDocIn);
 
     // Pallet positioning (the pallet is the entry pallet).
     auto* palletRow = line();
@@ -443,7 +445,7 @@ void TTrasfRapidoForm::creaDocIn() {
     request.palletLabel = m_palletIngresso->text();
     request.documentNumber = m_numeroDoc->text();
     request.automaticNumber = m_numDocAutomatico->isChecked();
-    request.documentDate = dataDoc().isValid() ? Formats::date(dataDoc()) : QString();
+    request.documentDate = dataDoc().isValid() ? dataDoc().toString(QStringLiteral("dd/MM/yyyy")) : QString();
     request.automaticDates = m_dataDocAutomatica->isChecked();
     if (m_arrivoMerceMan->isVisibleTo(this))
         request.arrivalDate = m_arrivoMerceMan->text();
