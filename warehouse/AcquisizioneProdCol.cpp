@@ -39,6 +39,22 @@ std::optional<QString> TAcquisizioneProdCol::descrizione(const std::optional<QSt
     return m + QLatin1Char(' ') + c;
 }
 
+TAcquisizioneProdCol::Product TAcquisizioneProdCol::readProduct(fb::Statement& source) const {
+    Product p;
+    p.barcode = source.optText("CODICE10_ORSETA");
+    p.model = source.optText("MODEL");
+    p.product = source.optText("PRODUCT");
+    p.color = source.optText("COLOR");
+    p.assCode = source.optText("ASS_CODE");
+    p.assortment = source.optText("ASSORTMENT");
+    p.pairsQty = source.optInteger("PAIRS_QTY");
+    p.description = source.optText("DESCRIPTION");
+    p.insuranceValue = source.optDecimal("INSURANCE_VALUE_DEP_DETAIL");
+    if (m_populate)
+        p.barcodeClient = source.optText("BARCODE_CLIENT");
+    return p;
+}
+
 QString TAcquisizioneProdCol::sourceSql() const {
     // The file's name column whatever the work type, and no status filter: a cancelled
     // shipment's products are products all the same.
@@ -67,33 +83,24 @@ bool TAcquisizioneProdCol::Verifica() {
                                                                    "CODICEDEPOSITANTE = :DEP"));
     prodcol.set("DEP", depositor());
 
-    fb::Statement source(transaction(Db::Archive), sourceSql().toStdString());
-    source.set("NAME", fileNumber());
-    source.execute();
-    while (source.fetch()) {
-        Product p;
-        p.barcode = source.optText("CODICE10_ORSETA");
-        p.model = source.optText("MODEL");
-        p.product = source.optText("PRODUCT");
-        p.color = source.optText("COLOR");
-        p.assCode = source.optText("ASS_CODE");
-        p.assortment = source.optText("ASSORTMENT");
-        p.pairsQty = source.optInteger("PAIRS_QTY");
-        p.description = source.optText("DESCRIPTION");
-        p.insuranceValue = source.optDecimal("INSURANCE_VALUE_DEP_DETAIL");
-        if (m_populate)
-            p.barcodeClient = source.optText("BARCODE_CLIENT");
-        m_products.push_back(std::move(p));
-    }
-    m_counters.total = qint64(m_products.size());
-    if (m_products.empty())
+    // The products are read twice, here and by Esegui, rather than kept: a file of half a
+    // million cartons is as many distinct rows.
+    fb::Statement count(transaction(Db::Archive),
+                        QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sourceSql()).toStdString());
+    count.set("NAME", fileNumber());
+    m_counters.total = count.scalarInt();
+    if (m_counters.total == 0)
         throw OperationError(
             QStringLiteral("Nessun prodotto trovato per l'Corvelane File Number \"%1\"").arg(fileNumber()));
 
     memo(QStringLiteral("Inizio verifica prodotti già presenti"));
     progressStart();
+    fb::Statement source(transaction(Db::Archive), sourceSql().toStdString());
+    source.set("NAME", fileNumber());
+    source.execute();
     qint64 i = 0;
-    for (const Product& p : m_products) {
+    while (source.fetch()) {
+        const Product p = readProduct(source);
         progressStep(++i, m_counters.total);
         prodcol.set("CODICE", p.barcode);
         bool present = prodcol.scalarInt() > 0;
@@ -185,9 +192,13 @@ bool TAcquisizioneProdCol::Esegui() {
             }
         };
 
+        fb::Statement& source = prepare(Db::Archive, sourceSql());
+        source.set("NAME", fileNumber());
+        source.execute();
         progressStart();
         qint64 i = 0;
-        for (const Product& p : m_products) {
+        while (source.fetch()) {
+            const Product p = readProduct(source);
             progressStep(++i, m_counters.total);
             if (m_populate) {
                 findOrsetacod.set("BAR10", p.barcode);

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace corvelane {
 
@@ -74,12 +73,12 @@ public:
 private:
     bool consoleVariant() const { return m_request.variant == Variant::ImportConsole; }
     QString sourceSql() const;
+    Product readProduct(fb::Statement& source) const;
     void markTransferred();
 
     Request m_request;
     bool m_populate = true;
     Counters m_counters;
-    std::vector<Product> m_products;
 };
 
 } // namespace corvelane
