@@ -7,6 +7,8 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/ReplicaCommand.h"
+#include "cli/SendersCommand.h"
 #include "cli/SettingsCommand.h"
 #include "console/ImportConsole.h"
 #include "frame/DataModule.h"
@@ -21,6 +23,7 @@
 #include "platform/print/PrintServer.h"
 #include "replica/DepotImport.h"
 #include "replica/DepotTransfer.h"
+#include "warehouse/BarcodeAssignment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +76,13 @@ const char* kUsage =
     "                 from standard input (the whole input for long texts): a connection string with\n"
     "                 a password is only taken that way. ControlloFratelliLista asks for the user's\n"
     "                 password on standard input. Exit status 0 saved, 1 refused, 2 error\n"
+    "  senders check | code CODE NAME\n"
+    "                 the sender registry of the ZelkoDesk archive (needs --user). check prepares it\n"
+    "                 for the depositor's \"Modalità gestione Mittente\" as the acquisition does and\n"
+    "                 prints the mode's name: exit status 0 ready, 1 with the configuration warning.\n"
+    "                 code codes one subject (SENDER_CODE, SENDER) through the ZelkoDesk REST server,\n"
+    "                 to redo a coding that failed after an acquisition: exit status 0 coded (or\n"
+    "                 already coded under that name), 1 refused, 2 failed\n"
     "  orbitransit-export [--yes] FILE\n"
     "                 export the shipments waiting for Orbitransit to FILE and its picking file,\n"
     "                 with their contacts and statuses (needs --user; without --yes the question is\n"
@@ -88,6 +98,12 @@ const char* kUsage =
     "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
     "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
     "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
+    "  assign-barcodes [--yes]\n"
+    "                 give every carton without barcode the depositor's carton sign and a number of\n"
+    "                 the warehouse's parcel counter, and log the range for the export, as \"Metti\n"
+    "                 barcode Zelko dove manca\" does (needs --user; without --yes the question is\n"
+    "                 answered No). Exit status 0 after \"Generati i barcode ...\", 1 for a warning or\n"
+    "                 a declined question, 2 for errors\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -115,6 +131,20 @@ const char* kUsage =
     "                 entry pallet, automatic numbering and dates; today's date); the options\n"
     "                 override them for this run only. The truck-reference warning goes to\n"
     "                 standard error\n"
+    "  replica-preview [FILTERS]\n"
+    "                 the rows of the Replica shipment view that \"Import da Replica\" previews, as the\n"
+    "                 Replica file holds them (the aliases first); the totals go to standard error\n"
+    "  replica-assign [--file-number NUM] [FILTERS]\n"
+    "                 \"Assegna FileNumber\": number the rows of the filters (default: now as\n"
+    "                 yyyymmddhhnn)\n"
+    "  replica-import [--yes] [--mode 0|1|2|3] --number NUM [FILTERS]\n"
+    "                 \"Import\": write the Replica file of NUM in DirFileReplica and print its path;\n"
+    "                 in Replica work (TipoLavCorveLane 1) the file is then acquired unless the mode\n"
+    "                 is 1 (Test1). Without --yes the confirmation is answered No\n"
+    "                 FILTERS (all three need --user): --number NUM, --from DATE, --to DATE\n"
+    "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
+    "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
+    "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -315,6 +345,14 @@ int settings(const Arguments& args) {
     return runSettingsCommand(*context, ui, args.rest, stdin, stdout);
 }
 
+int senders(const Arguments& args) {
+    CommandLineInteraction ui(false);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    return runSendersCommand(*context, ui, args.rest, stdout);
+}
+
 int orbitransitExport(const Arguments& args) {
     bool yes = false;
     QStringList positional;
@@ -406,6 +444,30 @@ int depotTransfer(const Arguments& args) {
     return kError;
 }
 
+int assignBarcodes(const Arguments& args) {
+    const bool yes = args.rest == QStringList{QStringLiteral("--yes")};
+    if (!args.rest.isEmpty() && !yes) {
+        std::fprintf(stderr, "assign-barcodes takes only --yes\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = BarcodeAssignmentResult::Outcome;
+    switch (BarcodeAssignment(session.dataModule, ui).run().outcome) {
+    case Outcome::Assigned:
+        return kDone;
+    case Outcome::NothingMissing:
+    case Outcome::Refused:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -474,6 +536,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? files(args) : kError;
         if (args.command == QLatin1String("settings"))
             return needsUser(args) ? settings(args) : kError;
+        if (args.command == QLatin1String("senders"))
+            return needsUser(args) ? senders(args) : kError;
         if (args.command == QLatin1String("orbitransit-export"))
             return needsUser(args) ? orbitransitExport(args) : kError;
         if (args.command == QLatin1String("depot-import"))
@@ -484,10 +548,15 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runImportProductsCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("enter-parcels"))
             return needsUser(args) ? runEnterParcelsCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("assign-barcodes"))
+            return needsUser(args) ? assignBarcodes(args) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))
             return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+        if (args.command.startsWith(QLatin1String("replica-")) &&
+            QStringList({"replica-preview", "replica-assign", "replica-import"}).contains(args.command))
+            return needsUser(args) ? runReplicaCommand(args.command, args.rest, args.user) : kError;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(QString::fromUtf8(e.what()))));
         return kError;

@@ -10,7 +10,7 @@
 #include "intake/PreLoadCorveLane.h"
 #include "intake/ReplicaTransferMarking.h"
 #include "intake/SenderCoding.h"
-#include "intake/SenderRegistry.h"
+#include "intake/SenderMode.h"
 #include "intake/ShipmentWriting.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -18,13 +18,6 @@
 #include <QFile>
 
 namespace corvelane {
-
-namespace {
-
-// The sender mode whose new senders are coded after the acquisition.
-constexpr int kSenderCodingMode = 4;
-
-} // namespace
 
 AcquisitionWriter::AcquisitionWriter(std::unique_ptr<FilePallets> pallets) : m_pallets(std::move(pallets)) {}
 AcquisitionWriter::~AcquisitionWriter() = default;
@@ -95,7 +88,7 @@ WritingOutcome AcquisitionWriter::write(AcquisitionState& state) {
     };
     if (markReplica && m_summary.ordersAdded)
         afterCommit([&] { markReplicaRows(state, fileNumber); });
-    if (state.depositor.modoGestioneMittente == kSenderCodingMode)
+    if (state.depositor.senderMode() == SenderMode::CodedBySenderCode)
         afterCommit([&] { codeSenders(state); });
     if (state.workType == 0)
         afterCommit([&] { registerPallets(state, fileNumber); });
@@ -127,7 +120,7 @@ void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& 
     try {
         if (!m_replica)
             throw std::runtime_error("Collegamento a Replica non configurato in questa installazione");
-        m_replica->markTransferred(values);
+        m_replica->markTransferred(state.dataModule->context(), values);
     } catch (const std::exception& error) {
         ui.error(QStringLiteral("Impossibile stabilire la connessione a Replica:\r") +
                  QString::fromUtf8(error.what()));
@@ -137,8 +130,7 @@ void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& 
 }
 
 void AcquisitionWriter::codeSenders(AcquisitionState& state) {
-    if (SenderRegistry::mode(state.depositor.modoGestioneMittente) != kSenderCodingMode ||
-        state.sendersToCode.empty())
+    if (state.depositor.senderMode() != SenderMode::CodedBySenderCode || state.sendersToCode.empty())
         return;
     if (m_senders) {
         m_senders->codeNewSenders(state, *state.ui);
@@ -147,7 +139,7 @@ void AcquisitionWriter::codeSenders(AcquisitionState& state) {
     // Without the coding service no sender is coded: each is reported as not coded.
     Interaction& ui = *state.ui;
     ui.memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente \"%1\")")
-                .arg(SenderRegistry::modeName(kSenderCodingMode)));
+                .arg(senderModeName(SenderMode::CodedBySenderCode)));
     ui.memo(QStringLiteral("Codifica soggetti non configurata in questa installazione"));
     for (const AcquisitionState::SenderToCode& sender : state.sendersToCode)
         ui.memo(QStringLiteral("Fallita codifica soggetto SENDER_CODE [106] \"%1\", SENDER [50] \"%2\"")

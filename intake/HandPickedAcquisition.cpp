@@ -227,8 +227,8 @@ bool HandPickedAcquisition::readDepositor() {
 }
 
 bool HandPickedAcquisition::prepareSenders() {
-    const int mode = SenderRegistry::mode(m_state.depositor.modoGestioneMittente);
-    if (!SenderRegistry::needsRegistry(mode))
+    const SenderMode mode = m_state.depositor.senderMode();
+    if (!needsSenderRegistry(mode))
         return true;
     QString problem;
     if (!m_senders) {
@@ -236,7 +236,7 @@ bool HandPickedAcquisition::prepareSenders() {
             QStringLiteral("Il registro mittenti (ZelkoDesk) non è disponibile in questa installazione");
     } else {
         try {
-            m_senders->prepare(mode, m_state.depositor);
+            m_senders->prepare(mode, m_state.depositor, m_state.dataModule->context());
             m_state.senderRegistry = m_senders;
             return true;
         } catch (const std::exception& e) {
@@ -246,7 +246,7 @@ bool HandPickedAcquisition::prepareSenders() {
     m_state.ui->warning(
         QStringLiteral("Attenzione: il depositante Depotrix ha Modalità gestione Mittente impostata su "
                        "\"%1\" ma c'è un errore di configurazione\r\r%2")
-            .arg(SenderRegistry::modeName(mode), problem));
+            .arg(senderModeName(mode), problem));
     return false;
 }
 
