@@ -4,6 +4,7 @@
 #include "cli/CommandLineInteraction.h"
 #include "cli/ConsoleSession.h"
 #include "cli/ExitCommands.h"
+#include "cli/EntryCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
@@ -145,6 +146,20 @@ const char* kUsage =
     "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
     "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
     "                 1 for a warning or a declined question, 2 for errors\n"
+    "  import-products [--yes] [--force] FILE_NUMBER\n"
+    "                 create or update the parcel products of an acquired file in the warehouse, as\n"
+    "                 the quick transfer console's \"Import prodotti collo\" does (needs --user);\n"
+    "                 --force updates products already present (\"Forza aggiornamento barcode già\n"
+    "                 acquisiti\"); without --yes the question is answered No\n"
+    "  enter-parcels [--yes] [--sample-doc CODE] [--pallet LABEL] [--doc-number NUM | --auto-number]\n"
+    "                [--doc-date DD/MM/YYYY | --auto-date] [--arrival-date DD/MM/YYYY] [--truck-ref TEXT]\n"
+    "                FILE_NUMBER\n"
+    "                 enter the cartons of an acquired file on inbound documents copied from the\n"
+    "                 sample document, as \"Crea doc. in. + In. colli\" does (needs --user). The\n"
+    "                 inputs default to those the quick transfer console saved (sample document,\n"
+    "                 entry pallet, automatic numbering and dates; today's date); the options\n"
+    "                 override them for this run only. The truck-reference warning goes to\n"
+    "                 standard error\n"
     "  replica-preview [FILTERS]\n"
     "                 the rows of the Replica shipment view that \"Import da Replica\" previews, as the\n"
     "                 Replica file holds them (the aliases first); the totals go to standard error\n"
@@ -572,6 +587,10 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runProvisionalValuationCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("import-special-parcels"))
             return needsUser(args) ? runImportSpecialParcelsCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("import-products"))
+            return needsUser(args) ? runImportProductsCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("enter-parcels"))
+            return needsUser(args) ? runEnterParcelsCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("assign-barcodes"))
             return needsUser(args) ? assignBarcodes(args) : kError;
         if (isStockCommand(args.command))

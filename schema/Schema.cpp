@@ -31,7 +31,8 @@ QStringList scriptFiles(SchemaKind kind) {
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
         return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql"),
-                QStringLiteral("warehouse_orders.sql"), QStringLiteral("warehouse_exit.sql")};
+                QStringLiteral("warehouse_orders.sql"), QStringLiteral("warehouse_exit.sql"),
+                QStringLiteral("warehouse_entry.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql")};
     case SchemaKind::ZelkoDesk:

@@ -113,6 +113,9 @@ CREATE TABLE CORVELANE (
     CODICEINTESTATARIO VARCHAR(20),
     STATUS_ELIMINAZ VARCHAR(20),
     TRASFERITOPRODCOL SMALLINT,
+    DATATRASFPRODCOL DATE,
+    TRASFERITODOC_ENT SMALLINT,
+    DATATRASFDOC_ENT DATE,
     TRASFERITOINDEPOTRIX SMALLINT,
     -- The export to Orbitransit: a shipment set to 'IN ESPORTA' by the operator's processes is
     -- exported and set to 'ESPORTATA'; the other columns are the values the export sends.

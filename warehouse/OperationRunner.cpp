@@ -33,7 +33,7 @@ OperationResult OperationRunner::run(std::unique_ptr<WarehouseOperation> operati
         if (!go)
             return finish(Outcome::Aborted, {}, MessageKind::Information);
     } catch (const OperationError& e) {
-        return finish(Outcome::Refused, e.message(), MessageKind::Warning);
+        return finish(Outcome::Refused, e.message(), e.kind(MessageKind::Warning));
     } catch (const fb::Error& e) {
         // A database error the step did not wrap is still only a refusal: nothing was written.
         return finish(Outcome::Refused, e.text(), MessageKind::Warning);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "frame/Interaction.h"
 #include "platform/db/Attachment.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,15 +22,18 @@ class Statement;
 class Transaction;
 } // namespace fb
 
-// A refusal or failure of a warehouse step: the Italian text the user is shown.
+// A refusal or failure of a warehouse step: the Italian text the user is shown. A refusal is
+// shown as a warning unless the step names another kind (a connection that failed, for one).
 class OperationError : public std::runtime_error {
 public:
-    explicit OperationError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit OperationError(const QString& message, std::optional<MessageKind> kind = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
     const QString& message() const { return m_message; }
+    MessageKind kind(MessageKind otherwise) const { return m_kind.value_or(otherwise); }
 
 private:
     QString m_message;
+    std::optional<MessageKind> m_kind;
 };
 
 // What every warehouse step shares. A step lives for one button press: it is created, given

@@ -7,6 +7,7 @@
 #include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
+#include "warehouse/EntrySteps.h"
 #include "frame/ui/QtInteraction.h"
 #include "intake/AcquisitionCancellation.h"
 #include "intake/ShipmentFields.h"
@@ -341,20 +342,23 @@ QWidget* TImportFileForm::buildImportPage() {
 
     // Parcel products to the warehouse.
     auto* productsRow = new QHBoxLayout;
-    QLineEdit* productsField =
-        fileNumberField(QStringLiteral("ProdottiCollo_Depotrix_EditCorvelaneName"), page);
+    QLineEdit* productsField = fileNumberField(QStringLiteral("Import_ProdCol_EditCorvelaneName"), page);
     productsRow->addWidget(productsField);
-    QPushButton* productsPick = button(QStringLiteral("ProdottiCollo_Depotrix_ButtonCorvelaneFileNum"),
-                                       QStringLiteral("Corvelane File Num."), page);
+    QPushButton* productsPick =
+        button(QStringLiteral("Import_ProdCol_ButtonFileNum"), QStringLiteral("Corvelane File Num."), page);
     connect(productsPick, &QPushButton::clicked, this,
             [this, productsField] { pickFileNumber(productsField, FileNumberMode::ProductsNotTransferred); });
     productsRow->addWidget(productsPick);
-    productsRow->addWidget(optionBox(QStringLiteral("ProdottiCollo_Depotrix_CheckForzaAggBarcode"),
-                                     QStringLiteral("Forza aggiornamento barcode già acquisiti"), page));
-    productsRow->addWidget(button(QStringLiteral("ProdottiCollo_Depotrix_ButtonAcquisisci"),
-                                  QStringLiteral("Acquisisci"), page));
+    QCheckBox* productsForce = optionBox(QStringLiteral("Import_ProdCol_ForzaAgg"),
+                                         QStringLiteral("Forza aggiornamento barcode già acquisiti"), page);
+    productsRow->addWidget(productsForce);
+    QPushButton* productsRun =
+        button(QStringLiteral("Import_ProdCol_ButtonAcquisisci"), QStringLiteral("Acquisisci"), page);
+    connect(productsRun, &QPushButton::clicked, this,
+            [this, productsField, productsForce] { importProducts(productsField, productsForce->isChecked()); });
+    productsRow->addWidget(productsRun);
     productsRow->addStretch(1);
-    secondRow->addLayout(section(QStringLiteral("ProdottiCollo_Depotrix_Sezione"),
+    secondRow->addLayout(section(QStringLiteral("Import_ProdCol_Sezione"),
                                  QStringLiteral("Import prodotti collo su depotrix"), page, productsRow),
                          6);
 
@@ -536,6 +540,16 @@ void TImportFileForm::cancelAcquisition(QLineEdit* field) {
         AcquisitionCancellation(context(), m_console->DatabaseDispenser(), *m_ui, *m_pallets)
             .run(field->text());
     if (outcome == Outcome::Empty || outcome == Outcome::TooLong)
+        field->setFocus();
+}
+
+void TImportFileForm::importProducts(QLineEdit* field, bool force) {
+    TAcquisizioneProdCol::Request request;
+    request.fileNumber = field->text();
+    request.forceUpdate = force;
+    request.variant = TAcquisizioneProdCol::Variant::ImportConsole;
+    const OperationResult result = EntrySteps::importProducts(dataModule(), *m_ui, request);
+    if (result.outcome == OperationResult::Outcome::Refused && field->text().trimmed().isEmpty())
         field->setFocus();
 }
 

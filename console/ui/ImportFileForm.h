@@ -72,6 +72,8 @@ private:
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
+    // "Acquisisci" of "Import prodotti collo su depotrix".
+    void importProducts(QLineEdit* field, bool force);
     // "Trasf. rapido in griglia": the quick transfer console on the last File Number.
     void openQuickTransfer();
     // "Acq. da deposito est.": the external depot screen, modal.

@@ -401,6 +401,47 @@ DemoInstallation::DemoInstallation(QString home) : m_home(std::move(home)) {
         m_home += QLatin1Char('/');
 }
 
+// The depositor's sample inbound document, which parcel entry copies.
+static void addSampleDocument(fb::Attachment& documents) {
+    fb::Transaction transaction(documents);
+    fb::Statement exists(transaction, "SELECT COUNT(*) FROM DOCSOL WHERE CODICE = :CODICE");
+    exists.set("CODICE", DemoInstallation::kSampleDocument);
+    if (exists.scalarInt() == 0) {
+        fb::Statement insert(transaction, "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, NUMERODOC, NOTE, CAUSALE, "
+                                          "TIPODOC, NCOLLIDOCND, NCARTONIDOCND) VALUES (:CODICE, :DEP, 'CAMPIONE', "
+                                          "'Documento campione per l''ingresso colli', 'ENTRATA', 'T', 1, 1)");
+        insert.set("CODICE", DemoInstallation::kSampleDocument).set("DEP", DemoInstallation::kDepositor);
+        insert.execute();
+        // Codes drawn for new documents follow the sample's.
+        fb::Statement counter(transaction, "SELECT GEN_ID(CODICEDOCSOLCOUNTER, 0) FROM RDB$DATABASE");
+        if (counter.scalarInt() < DemoInstallation::kSampleDocument)
+            documents.executeImmediate(
+                transaction,
+                "SET GENERATOR CODICEDOCSOLCOUNTER TO " + std::to_string(DemoInstallation::kSampleDocument));
+    }
+    transaction.commit();
+}
+
+// The entry pallet of the depositor with its storage position, and the depositor's
+// document sign.
+static void addEntryPallet(fb::Transaction& transaction) {
+    fb::Statement exists(transaction, "SELECT COUNT(*) FROM PALLET WHERE SEGNAPALLET = :SEGNA");
+    exists.set("SEGNA", DemoInstallation::kEntryPallet);
+    if (exists.scalarInt() == 0) {
+        fb::Statement pallet(transaction, "INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) "
+                                          "VALUES (GEN_ID(CODICEPALLETCOUNTER, 1), :SEGNA, :DEP)");
+        pallet.set("SEGNA", DemoInstallation::kEntryPallet).set("DEP", DemoInstallation::kDepositor);
+        pallet.execute();
+        fb::Statement position(transaction, "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO) VALUES (:SEGNA, 1)");
+        position.set("SEGNA", DemoInstallation::kEntryPallet);
+        position.execute();
+    }
+    fb::Statement sign(transaction, "UPDATE CLIENTIDEP SET SIGLASEGNADOC = :SIGLA WHERE CODICE = :DEP AND "
+                                    "SIGLASEGNADOC IS NULL");
+    sign.set("SIGLA", DemoInstallation::kDocumentSign).set("DEP", DemoInstallation::kDepositor);
+    sign.execute();
+}
+
 void DemoInstallation::create() {
     for (const char* folder : {"user", "dati", "bin", "temp", "import"})
         QDir().mkpath(m_home + QLatin1String(folder));
@@ -482,7 +523,24 @@ void DemoInstallation::addSamples() {
                        QStringLiteral("Export Orbitransit"), false);
     addContactTables(transaction);
     addOrbitransitShipments(transaction);
+    // The quick transfer console opens on the demo's sample document and entry pallet,
+    // numbering its documents by the depositor's sign, so that the sample file goes through
+    // product acquisition and parcel entry as it is.
+    setGlobalParameter(transaction, QStringLiteral("CodiceDocCampione"), QString::number(kSampleDocument), false);
+    setGlobalParameter(transaction, QStringLiteral("PalletIngresso"), QString::fromLatin1(kEntryPallet), false);
+    setGlobalParameter(transaction, QStringLiteral("AssNumDocDaSegnaDoc"), QStringLiteral("1"), false);
     transaction.commit();
+
+    fb::Attachment documents;
+    createOrUpgrade(documents, documentsDatabase(), SchemaKind::Documents, defaultDatabaseUser(),
+                    defaultDatabasePassword());
+    addSampleDocument(documents);
+    fb::Attachment warehouse;
+    createOrUpgrade(warehouse, warehouseDatabase(), SchemaKind::Warehouse, defaultDatabaseUser(),
+                    defaultDatabasePassword());
+    fb::Transaction pallets(warehouse);
+    addEntryPallet(pallets);
+    pallets.commit();
 }
 
 QString DemoInstallation::replicaConnectionString() const {

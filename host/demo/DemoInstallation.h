@@ -17,6 +17,10 @@ public:
     // The depositor of the demo (DepositanteDepotrix) and its carton sign.
     static constexpr const char* kDepositor = "DEMO";
     static constexpr const char* kCartonSign = "DM";
+    // Parcel entry: the sample inbound document, the entry pallet and the document sign.
+    static constexpr int kSampleDocument = 1;
+    static constexpr const char* kEntryPallet = "PAL-DEMO";
+    static constexpr const char* kDocumentSign = "DMI";
     // The company code of the demo's rows in its Replica database (cu2_codsoc).
     static constexpr const char* kReplicaCompany = "DEMO";
 

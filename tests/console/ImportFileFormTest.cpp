@@ -80,8 +80,8 @@ TEST(ImportFileForm, OpensOnTheDemoWithoutWarningsWithEverySection) {
         {"Import_ButtonRegolarizzaProvincie", "Regolarizza provincie"},
         {"Annulla_Corvelane_ButtonCorvelaneFileNum", "Corvelane File Num."},
         {"Annulla_Corvelane_ButtonAnnullaAcquisizione", "Annulla acquisiz."},
-        {"ProdottiCollo_Depotrix_ButtonCorvelaneFileNum", "Corvelane File Num."},
-        {"ProdottiCollo_Depotrix_ButtonAcquisisci", "Acquisisci"},
+        {"Import_ProdCol_ButtonFileNum", "Corvelane File Num."},
+        {"Import_ProdCol_ButtonAcquisisci", "Acquisisci"},
         {"Qualifica_Exit_ButtonCorvelaneFileNum", "Corvelane File Num."},
         {"Qualifica_Exit_ButtonQualifica", "Qualifica"},
         {"Qualifica_Exit_ButtonValorizzProvvisoria", "Valorizz. provvisoria"},
@@ -124,10 +124,10 @@ TEST(ImportFileForm, OpensOnTheDemoWithoutWarningsWithEverySection) {
     }
     // The demo is not in Replica work: no consolidation option on screen.
     EXPECT_TRUE(child<QCheckBox>(form, kOptionBoxes[3])->isHidden());
-    EXPECT_EQ(child<QCheckBox>(form, QStringLiteral("ProdottiCollo_Depotrix_CheckForzaAggBarcode"))->text(),
+    EXPECT_EQ(child<QCheckBox>(form, QStringLiteral("Import_ProdCol_ForzaAgg"))->text(),
               QStringLiteral("Forza aggiornamento barcode già acquisiti"));
     for (const char* field : {"Annulla_Corvelane_EditCorvelaneName",
-                              "ProdottiCollo_Depotrix_EditCorvelaneName", "Qualifica_Exit_EditCorvelaneName"})
+                              "Import_ProdCol_EditCorvelaneName", "Qualifica_Exit_EditCorvelaneName"})
         child<QLineEdit>(form, QLatin1String(field));
     EXPECT_TRUE(child<QLineEdit>(form, QStringLiteral("Import_Corvelane_EditFile"))->isReadOnly());
     EXPECT_TRUE(child<QLineEdit>(form, QStringLiteral("Import_Magazzino_EditFile"))->isReadOnly());
@@ -264,7 +264,7 @@ TEST(ImportFileForm, FileNumberButtonsFillTheirSectionsField) {
         t.commit();
     }
     TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
-    auto* field = child<QLineEdit>(form, QStringLiteral("ProdottiCollo_Depotrix_EditCorvelaneName"));
+    auto* field = child<QLineEdit>(form, QStringLiteral("Import_ProdCol_EditCorvelaneName"));
     field->setText(QStringLiteral("prima"));
 
     // The picker is modal: the user's answer comes while it runs.
@@ -281,12 +281,12 @@ TEST(ImportFileForm, FileNumberButtonsFillTheirSectionsField) {
         });
     };
     answer(false);
-    click(form, QStringLiteral("ProdottiCollo_Depotrix_ButtonCorvelaneFileNum"));
+    click(form, QStringLiteral("Import_ProdCol_ButtonFileNum"));
     EXPECT_EQ(listed, 1) << "only the file whose products are still to transfer";
     EXPECT_EQ(field->text(), QStringLiteral("prima"));
 
     answer(true);
-    click(form, QStringLiteral("ProdottiCollo_Depotrix_ButtonCorvelaneFileNum"));
+    click(form, QStringLiteral("Import_ProdCol_ButtonFileNum"));
     EXPECT_EQ(field->text(), QStringLiteral("2024-B"));
     EXPECT_EQ(form.focusWidget(), field);
 

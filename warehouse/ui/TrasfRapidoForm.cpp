@@ -11,6 +11,7 @@
 #include "warehouse/PickingOrdini.h"
 #include "warehouse/ImportColliSpeciali.h"
 #include "warehouse/QualificazioneExit.h"
+#include "warehouse/EntrySteps.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -197,8 +198,10 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     productsRow->addWidget(check(QStringLiteral("CheckForzaAggProdCol"),
                                  QStringLiteral("Forza aggiornamento barcode già acquisiti")));
     productsRow->addStretch(1);
-    addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
-           productsRow);
+    connect(
+        addRow(button(QStringLiteral("ButtonImportProdottiCollo"), QStringLiteral("Import prodotti collo")),
+               productsRow),
+        &QPushButton::clicked, this, &TTrasfRapidoForm::importProdottiCollo);
 
     m_qualificaExit = addRow(
         button(QStringLiteral("ButtonQualificazioneExit"), QStringLiteral("Qualificazione Exit")), nullptr);
@@ -252,7 +255,9 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     entryThird->addWidget(m_avvisoCreaDocIn);
     entryThird->addStretch(1);
     entry->addLayout(entryThird);
-    addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry);
+    connect(
+        addRow(button(QStringLiteral("ButtonCreaDocIn"), QStringLiteral("Crea doc. in. + In. colli")), entry),
+        &QPushButton::clicked, this, &TTrasfRapidoForm::creaDocIn);
 
     // Pallet positioning (the pallet is the entry pallet).
     auto* palletRow = line();
@@ -457,6 +462,33 @@ void TTrasfRapidoForm::pickingVirtuale() {
 
 void TTrasfRapidoForm::packingListMassivo() {
     m_console->packingListMassivo([this](bool enabled) { setEnabled(enabled); });
+}
+
+void TTrasfRapidoForm::importProdottiCollo() {
+    TAcquisizioneProdCol::Request request;
+    request.fileNumber = fileNumber();
+    request.forceUpdate = findChild<QCheckBox*>(QStringLiteral("CheckForzaAggProdCol"))->isChecked();
+    EntrySteps::importProducts(m_dataModule, *m_ui, request);
+}
+
+void TTrasfRapidoForm::creaDocIn() {
+    TIngressoColli::Request request;
+    request.fileNumber = fileNumber();
+    request.sampleDocument = m_codiceDocCampione->text();
+    request.palletLabel = m_palletIngresso->text();
+    request.documentNumber = m_numeroDoc->text();
+    request.automaticNumber = m_numDocAutomatico->isChecked();
+    request.documentDate = dataDoc().isValid() ? dataDoc().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    request.automaticDates = m_dataDocAutomatica->isChecked();
+    if (m_arrivoMerceMan->isVisibleTo(this))
+        request.arrivalDate = m_arrivoMerceMan->text();
+    request.truckReference = m_refTruckMan->text();
+    const EntrySteps::ParcelEntryResult entry = EntrySteps::enterParcels(m_dataModule, *m_ui, request);
+    // The label follows the checks; a refusal leaves it as it was.
+    if (entry.result.outcome != OperationResult::Outcome::Refused) {
+        m_avvisoCreaDocIn->setText(QString::fromUtf8(TIngressoColli::kTruckWarning));
+        m_avvisoCreaDocIn->setVisible(entry.truckWarning);
+    }
 }
 
 void TTrasfRapidoForm::done(int result) {

@@ -69,6 +69,9 @@ private:
     // "Import ordini" and "Picking virtuale" with their rows' parameters.
     void importOrdini();
     void pickingVirtuale();
+    // "Import prodotti collo" and "Crea doc. in. + In. colli".
+    void importProdottiCollo();
+    void creaDocIn();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;
