@@ -20,7 +20,7 @@ class ShipmentFileReader;
 //     Post2020Consolidation consolidation(depositor);
 //     const bool ok = consolidation.run(integratedFile, false);
 //     for (const QString& line : consolidation.findings()) ui.memo(line);
-//     state.post2020 = consolidation.figures();
+//     findings.post2020 = consolidation.figures();
 //
 // Readings this code settles:
 // - A total that is empty or 0 counts as not given (the integrated file writes a decimal 0 as

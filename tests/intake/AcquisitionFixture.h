@@ -5,11 +5,13 @@
 #include "frame/Formats.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
-#include "intake/AcquisitionState.h"
+#include "intake/AnalysisFindings.h"
 #include "intake/HandPickedAcquisition.h"
 #include "intake/InteractionPreLoadPresenter.h"
+#include "intake/PreparedFile.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFields.h"
+#include "intake/WritingStage.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
@@ -47,20 +49,20 @@ struct RecordingWritingStage : WritingStage {
     bool transactionActive = false;
     bool postcodes = false;
     std::optional<Post2020Figures> post2020;
-    std::vector<AcquisitionState::SenderToCode> sendersToCode;
+    std::vector<SenderToCode> sendersToCode;
     bool senderRegistry = false;
 
-    WritingOutcome write(AcquisitionState& state) override {
+    WritingOutcome write(const WritingInput& input) override {
         ++calls;
-        fileNumber = state.fileNumber;
-        integratedFile = state.integratedFile;
-        session = state.session;
-        transactionActive = state.transaction && state.transaction->isActive();
-        postcodes = state.postcodes != nullptr;
-        post2020 = state.post2020;
-        sendersToCode = state.sendersToCode;
-        senderRegistry = state.senderRegistry != nullptr;
-        return {result, state.fileNumber, {}};
+        fileNumber = input.findings.fileNumber;
+        integratedFile = input.file.integratedFile;
+        session = input.file.session;
+        transactionActive = input.transaction.isActive();
+        postcodes = input.file.postcodes != nullptr;
+        post2020 = input.findings.post2020;
+        sendersToCode = input.findings.sendersToCode;
+        senderRegistry = input.file.senderRegistry != nullptr;
+        return {result, input.findings.fileNumber, {}};
     }
 };
 

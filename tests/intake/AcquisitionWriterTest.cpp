@@ -89,12 +89,9 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     test::WritingFixture f;
     execute(f.context->IBDatabase1(),
             "INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES ('L1', 'Spedizioni', 255)");
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
-    f.state.contactClassification = QStringLiteral("ACQ");
-    const QString temporary = f.installation.home() + QStringLiteral("import/convertito.csv");
-    QFile(temporary).open(QIODevice::WriteOnly);
-    f.state.temporaryFiles = {temporary, QString()};
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
+    f.file.contactClassification = QStringLiteral("ACQ");
     // Shipment 7: three identical cartons and one more of another order; shipment 8 goes to
     // the same consignee.
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("3")),
@@ -142,10 +139,9 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     EXPECT_EQ(f.rows("SELECT ID_SNAPSHOT, COUNT(*) FROM CORVELANE_COLLI_ORIG GROUP BY 1 ORDER BY 1"),
               QStringList({"1|4", "2|2"}));
 
-    // The File Number written and its totals for the result, no temporary file left.
+    // The File Number written and its totals for the result, the progress bar gone.
     EXPECT_EQ(written.fileNumber, QStringLiteral("F1"));
     EXPECT_EQ(written.summary.shipmentsCreated, 2);
-    EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(f.ui.progressValues.back(), -1);
 }
 
@@ -201,8 +197,8 @@ TEST(AcquisitionWriter, ConsigneesAreSharedUnlessEveryShipmentGetsItsOwnClient) 
 
 TEST(AcquisitionWriter, DeliveryNoteExplosionGivesEachCartonACodeOfItsOwn) {
     test::WritingFixture f;
-    execute(*f.warehouse, "ALTER SEQUENCE CODICECOLLOCOUNTER RESTART WITH 41");
-    f.state.depositor.esplosioneAlpi = 1;
+    execute(*f.file.warehouse, "ALTER SEQUENCE CODICECOLLOCOUNTER RESTART WITH 41");
+    f.file.depositor.esplosioneAlpi = 1;
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("5"),
                       {{101, QStringLiteral("ALB-1")}, {102, QStringLiteral("2")}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("1"),
@@ -230,8 +226,8 @@ TEST(AcquisitionWriter, CollectionTypeFollowsCashAndCashOnDelivery) {
 
 TEST(AcquisitionWriter, ProvincesComeFromPostcodesAndAddressErrorsAreKeptOnTheShipment) {
     test::WritingFixture f;
-    f.state.depositor.abilitaControlliExit = 1;
-    f.state.addressErrorsNonBlocking = true;
+    f.file.depositor.abilitaControlliExit = 1;
+    f.request.addressErrorsNonBlocking = true;
     f.setFile({// Filled from the postcode table, for the shipment and its client.
                carton(1, QStringLiteral("B1"), QStringLiteral("1"),
                       {{35, QString()}, {14, QStringLiteral("00184")}}),
@@ -253,7 +249,7 @@ TEST(AcquisitionWriter, ProvincesComeFromPostcodesAndAddressErrorsAreKeptOnTheSh
 
 TEST(AcquisitionWriter, WithImportChecksDisabledEveryLineIsAShipment) {
     test::WritingFixture f;
-    f.state.importChecksDisabled = true;
+    f.file.importChecksDisabled = true;
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(7, QStringLiteral("B2"), QStringLiteral("0")),
                carton(7, QStringLiteral("B3"), QStringLiteral("x"), {{3, QStringLiteral("x")}})});
@@ -282,9 +278,9 @@ TEST(AcquisitionWriter, ASnapshotHoldsEveryCartonOfAShipmentWhoseLinesAreApart) 
 
 TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped) {
     test::WritingFixture f;
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
-    f.state.contactClassification = QStringLiteral("ACQ");
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
+    f.file.contactClassification = QStringLiteral("ACQ");
     refuse(f.context->IBDatabase1(), "CORVELANE_COLLI", "NEW.CODICE10_ORSETA = 'KO'");
     f.setFile({// Shipment 7 makes the client, shipment 8 reuses it; 7 fails on its third line.
                carton(7, QStringLiteral("B1"), QStringLiteral("2")),
@@ -341,9 +337,9 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     execute(f.console->DatabaseDispenser(),
             "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, SESSIONE, CORVELANE_NAME, STATUS) "
             "VALUES (907, 12, 'F1', 'ASSEGNATO')");
-    f.state.session = 12;
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
+    f.file.session = 12;
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
     const QStringList before = f.tableCounts();
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(8, QStringLiteral("B2"), QStringLiteral("1")),
@@ -427,7 +423,7 @@ TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
 
 TEST(AcquisitionWriter, APost2020FileTakesTheConsolidatedFigures) {
     test::WritingFixture f;
-    f.state.depositor.standardCorvelane = QStringLiteral("post2020");
+    f.file.depositor.standardCorvelane = QStringLiteral("post2020");
     Post2020Shipment shipment;
     shipment.shipmentNumber = 7;
     shipment.totalQuantity = 4;
@@ -436,7 +432,7 @@ TEST(AcquisitionWriter, APost2020FileTakesTheConsolidatedFigures) {
     shipment.cartons = {
         {0, std::nullopt, std::nullopt, Decimal(450, 2), Decimal(500, 2), Decimal(125, 3), false},
         {3, std::nullopt, std::nullopt, Decimal(1350, 2), Decimal(1500, 2), Decimal(375, 3), false}};
-    f.state.post2020 = Post2020Figures{{shipment}};
+    f.findings.post2020 = Post2020Figures{{shipment}};
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("0"), {{31, QString()}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("3"), {{31, QString()}})});
     AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
@@ -500,9 +496,9 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
         SCOPED_TRACE(c.name);
         test::WritingFixture f;
         f.setGlobal(QString::fromLatin1(c.replicaKey), QStringLiteral("1"));
-        f.state.workType = c.workType;
-        f.state.depositor.modoGestioneMittente = c.senderMode;
-        f.state.sendersToCode = {{QStringLiteral("S-1"), QStringLiteral("Mittente Uno")}};
+        f.request.workType = c.workType;
+        f.file.depositor.modoGestioneMittente = c.senderMode;
+        f.findings.sendersToCode = {{QStringLiteral("S-1"), QStringLiteral("Mittente Uno")}};
         const Fields onPallet{{93, QStringLiteral("PLT-1")},
                               {94, QStringLiteral("120")},
                               {95, QStringLiteral("80")},

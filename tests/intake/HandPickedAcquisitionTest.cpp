@@ -4,9 +4,14 @@
 #include "intake/FileAnalysis.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
 
 using namespace corvelane;
 using test::carton;
@@ -168,6 +173,74 @@ TEST_F(HandPickedAcquisitionTest, YesHandsTheAnalysisToTheWritingStage) {
     EXPECT_EQ(acquire(other, true), Outcome::Refused);
     EXPECT_EQ(lastSessionStatuses(), QStringList{QStringLiteral("ERRORE")});
 }
+
+// A conversion that copies the file as it stands and remembers where it wrote.
+struct CopyingConverter : ShipmentFileConverter {
+    QString destination;
+    Outcome convert(const QString&, const QString& origin, const QString& to, bool skipFirstLine) override {
+        destination = to;
+        QFile in(origin), out(to);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {Outcome::Status::Failed, QStringLiteral("copia non riuscita"), {}};
+        if (skipFirstLine)
+            in.readLine();
+        out.write(in.readAll());
+        return {Outcome::Status::Ok, {}, {}};
+    }
+};
+
+// A writing stage that acquires the file, does not, or fails outright.
+struct EndingWritingStage : WritingStage {
+    enum class End { Writes, DoesNotWrite, Throws } end = End::Writes;
+    WritingOutcome write(const WritingInput& input) override {
+        if (end == End::Throws)
+            throw std::runtime_error("guasto simulato");
+        return {end == End::Writes, input.findings.fileNumber, {}};
+    }
+};
+
+// Every way out after the preparation: the conversion's private folder goes, and the
+// identifiers stay assigned only when the file was acquired.
+struct WayOutCase {
+    const char* name;
+    bool answer; // to "Acquisire il file?"
+    EndingWritingStage::End end;
+    Outcome outcome;
+    const char* status; // of the session's identifiers afterwards
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneCleanUpOnEveryWayOut : public ::testing::TestWithParam<WayOutCase>,
+                                protected test::AcquisitionFixture {};
+
+TEST_P(OneCleanUpOnEveryWayOut, FilesGoAndIdentifiersAreSettled) {
+    const WayOutCase& c = GetParam();
+    CopyingConverter copying;
+    converter = &copying;
+    EndingWritingStage stage;
+    stage.end = c.end;
+    writing = &stage;
+    setGlobal(QStringLiteral("CorvelaneConfConvCSV"), writeFile(QStringLiteral("copia.conf"), {}));
+
+    EXPECT_EQ(acquire(writeFile(QStringLiteral("spedizioni.csv"), {carton("F-OUT", "51")}), c.answer),
+              c.outcome);
+    ASSERT_FALSE(copying.destination.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copying.destination).absolutePath()));
+    EXPECT_EQ(lastSessionStatuses(), QStringList{QLatin1String(c.status)});
+    EXPECT_EQ(last.fileNumber, QStringLiteral("F-OUT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandPickedAcquisition, OneCleanUpOnEveryWayOut,
+    ::testing::Values(
+        WayOutCase{"Acquired", true, EndingWritingStage::End::Writes, Outcome::Acquired, "ASSEGNATO"},
+        WayOutCase{"Declined", false, EndingWritingStage::End::Writes, Outcome::Declined, "ERRORE"},
+        WayOutCase{"NotWritten", true, EndingWritingStage::End::DoesNotWrite, Outcome::Refused, "ERRORE"},
+        WayOutCase{"WritingFailed", true, EndingWritingStage::End::Throws, Outcome::Failed, "ERRORE"}),
+    [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HandPickedAcquisitionTest, WithoutAWritingStageTheMemoSaysSoAndNothingIsKept) {
     const QString file = writeFile(QStringLiteral("spedizioni.csv"), {carton("F-NOSTAGE", "41")});
@@ -385,13 +458,14 @@ TEST_F(HandPickedAcquisitionTest, PreparationStops) {
 // read.
 TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
     fb::Transaction transaction(*main);
-    AcquisitionState state;
-    state.dataModule = &dataModule;
-    state.ui = &ui;
-    state.transaction = &transaction;
+    AcquisitionRequest request;
+    request.dataModule = &dataModule;
+    PreparedFile file;
+    AnalysisFindings findings;
     const auto analyse = [&](const std::vector<Fields>& lines) {
-        state.integratedFile = writeFile(QStringLiteral("dato.csv"), lines);
-        return FileAnalysis(state, nullptr).run();
+        file.integratedFile = writeFile(QStringLiteral("dato.csv"), lines);
+        findings = FileAnalysis(request, file, transaction, ui, nullptr).run();
+        return findings.acquirable;
     };
 
     EXPECT_FALSE(analyse({}));
@@ -402,7 +476,7 @@ TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
     EXPECT_EQ(ui.memoLines[1],
               QStringLiteral("File Number [01] \"123456789012345678901234\" supera la dimensione massima "
                              "(20 car.): verrà troncato a \"12345678901234567890\""));
-    EXPECT_EQ(state.fileNumber, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(findings.fileNumber, QStringLiteral("12345678901234567890"));
 
     // Only the first 20 characters are compared.
     EXPECT_TRUE(analyse({carton("12345678901234567890A", "91"), carton("12345678901234567890B", "92")}));
