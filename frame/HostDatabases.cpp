@@ -14,11 +14,11 @@ QString HostDatabases::documentsPath() const {
 }
 
 bool HostDatabases::openWarehouse(fb::Attachment& database) const {
-    return connectPath(m_context.connector(), database, warehousePath());
+    return connectExistingPath(m_context.connector(), database, warehousePath());
 }
 
 bool HostDatabases::openDocuments(fb::Attachment& database) const {
-    return connectPath(m_context.connector(), database, documentsPath());
+    return connectExistingPath(m_context.connector(), database, documentsPath());
 }
 
 bool HostDatabases::connectPath(ArchiveConnector& connector, fb::Attachment& database, const QString& path) {
