@@ -122,8 +122,8 @@ bool AcquisitionPreparation::readDepositor(PreparedFile& file) {
 }
 
 bool AcquisitionPreparation::prepareSenders(PreparedFile& file) {
-    const int mode = SenderRegistry::mode(file.depositor.modoGestioneMittente);
-    if (!SenderRegistry::needsRegistry(mode))
+    const SenderMode mode = file.depositor.senderMode();
+    if (!needsSenderRegistry(mode))
         return true;
     QString problem;
     if (!m_senders) {
@@ -141,7 +141,7 @@ bool AcquisitionPreparation::prepareSenders(PreparedFile& file) {
     m_ui.warning(
         QStringLiteral("Attenzione: il depositante Depotrix ha Modalità gestione Mittente impostata su "
                        "\"%1\" ma c'è un errore di configurazione\r\r%2")
-            .arg(SenderRegistry::modeName(mode), problem));
+            .arg(senderModeName(mode), problem));
     return false;
 }
 

@@ -13,20 +13,13 @@
 #include "intake/PreparedFile.h"
 #include "intake/ReplicaTransferMarking.h"
 #include "intake/SenderCoding.h"
-#include "intake/SenderRegistry.h"
+#include "intake/SenderMode.h"
 #include "intake/ShipmentWriting.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 namespace corvelane {
-
-namespace {
-
-// The sender mode whose new senders are coded after the acquisition.
-constexpr int kSenderCodingMode = 4;
-
-} // namespace
 
 AcquisitionWriter::AcquisitionWriter(std::unique_ptr<FilePallets> pallets) : m_pallets(std::move(pallets)) {}
 AcquisitionWriter::~AcquisitionWriter() = default;
@@ -100,7 +93,7 @@ WritingOutcome AcquisitionWriter::write(const WritingInput& input) {
     };
     if (markReplica && m_summary.ordersAdded)
         afterCommit([&] { markReplicaRows(input, fileNumber); });
-    if (input.file.depositor.modoGestioneMittente == kSenderCodingMode)
+    if (input.file.depositor.senderMode() == SenderMode::CodedBySenderCode)
         afterCommit([&] { codeSenders(input); });
     if (input.request.workType == 0)
         afterCommit([&] { registerPallets(input, fileNumber); });
@@ -143,8 +136,7 @@ void AcquisitionWriter::markReplicaRows(const WritingInput& input, const QString
 
 void AcquisitionWriter::codeSenders(const WritingInput& input) {
     const std::vector<SenderToCode>& senders = input.findings.sendersToCode;
-    if (SenderRegistry::mode(input.file.depositor.modoGestioneMittente) != kSenderCodingMode ||
-        senders.empty())
+    if (input.file.depositor.senderMode() != SenderMode::CodedBySenderCode || senders.empty())
         return;
     Interaction& ui = input.ui;
     if (m_senders) {
@@ -153,7 +145,7 @@ void AcquisitionWriter::codeSenders(const WritingInput& input) {
     }
     // Without the coding service no sender is coded: each is reported as not coded.
     ui.memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente \"%1\")")
-                .arg(SenderRegistry::modeName(kSenderCodingMode)));
+                .arg(senderModeName(SenderMode::CodedBySenderCode)));
     ui.memo(QStringLiteral("Codifica soggetti non configurata in questa installazione"));
     for (const SenderToCode& sender : senders)
         ui.memo(QStringLiteral("Fallita codifica soggetto SENDER_CODE [106] \"%1\", SENDER [50] \"%2\"")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "intake/SenderMode.h"
 #include "platform/Decimal.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ struct DepositorSettings {
     bool fullConsigneeCode() const { return codiceDestinatarioFull == 1; }
     bool albaranExplosion() const { return esplosioneAlpi >= 1; }
     bool autoShipmentNo() const { return abilitaAutoCalcShipmentNo == 1; }
+    SenderMode senderMode() const { return corvelane::senderMode(modoGestioneMittente); }
 
     // Reads the depositor `code` from the warehouse database; false (and the defaults, with
     // `code` set) when there is no such row. Database errors propagate.

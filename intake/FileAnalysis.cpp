@@ -494,24 +494,115 @@ bool FileAnalysis::checkDeliveryNotes() {
 }
 
 bool FileAnalysis::checkSenders() {
-    const int mode = SenderRegistry::mode(m_file.depositor.modoGestioneMittente);
-    if (m_file.importChecksDisabled || (mode != 2 && mode != 3 && mode != 4))
+    if (m_file.importChecksDisabled)
         return true;
-    if (mode != 2 && !m_senders)
-        throw std::runtime_error("registro mittenti non disponibile");
+    switch (m_file.depositor.senderMode()) {
+    case SenderMode::NamedOnShipment:
+        return checkNamedSenders();
+    case SenderMode::RecognisedByName:
+        return checkSendersByName();
+    case SenderMode::CodedBySenderCode:
+        return checkSendersByCode();
+    case SenderMode::Implicit:
+    case SenderMode::FixedFromDepositor:
+        break;
+    }
+    return true;
+}
 
+SenderRegistry& FileAnalysis::registry() {
+    if (!m_senders)
+        throw std::runtime_error("registro mittenti non disponibile");
+    return *m_senders;
+}
+
+QString FileAnalysis::senderModeLine() const {
+    return QStringLiteral("Il depositante ha la Modalità gestione Mittente impostata sull'opzione \"%1\"")
+        .arg(senderModeName(m_file.depositor.senderMode()));
+}
+
+bool FileAnalysis::scanSenders(QStringList& anomalies, const SenderLine& line) {
+    const bool codeRequired = m_file.depositor.senderMode() == SenderMode::CodedBySenderCode;
     ShipmentFileReader reader(m_file.integratedFile);
     if (!reader.open(m_file.skipFirstLine)) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
                  .arg(m_file.integratedFile, reader.errorString()));
         return false;
     }
+    while (reader.next()) {
+        const QString sender = reader.field(kSender).toString();
+        const QString code = reader.field(kSenderCode).toString();
+        if (sender.isEmpty())
+            anomalies
+                << QStringLiteral("La riga n° %1 non ha un valore per SENDER [50]").arg(row(reader.row()));
+        if (codeRequired && code.isEmpty())
+            anomalies << QStringLiteral("La riga n° %1 non ha un valore per SENDER_CODE [106]")
+                             .arg(row(reader.row()));
+        if (!anomalies.isEmpty() || !line)
+            continue;
+        if (!line(sender, code, reader, anomalies))
+            break;
+    }
+    if (!reader.errorString().isEmpty()) {
+        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                 .arg(m_file.integratedFile, reader.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool FileAnalysis::noSenderAnomalies(const QStringList& anomalies) {
+    if (anomalies.isEmpty())
+        return true;
+    memo(senderModeLine());
+    memo(QStringLiteral("Sono però state rilevate delle anomalie:"));
+    for (const QString& line : anomalies)
+        memo(line);
+    return false;
+}
+
+bool FileAnalysis::checkNamedSenders() {
     QStringList anomalies;
-    // Mode 3: the distinct senders, recognised or not, each with its shipments.
+    return scanSenders(anomalies, {}) && noSenderAnomalies(anomalies);
+}
+
+bool FileAnalysis::checkSendersByName() {
+    SenderRegistry& senders = registry();
+    // The distinct senders, recognised or not, each with its shipments.
     std::map<QString, std::set<QString>> recognised, unrecognised;
     QHash<QString, bool> known;
-    // Mode 4: the codes coded under another name (code, registry name, file's sender) and
-    // the codes to code (code, first sender seen).
+    QStringList anomalies;
+    const bool read = scanSenders(anomalies, [&](const QString& sender, const QString&,
+                                                 const ShipmentFileReader& reader, QStringList&) {
+        auto k = known.constFind(sender);
+        if (k == known.cend())
+            k = known.insert(sender, senders.knowsSender(sender));
+        (*k ? recognised : unrecognised)[sender].insert(
+            reader.field(ShipmentFields::IdShipmentNoZelko).toString());
+        return true;
+    });
+    if (!read || !noSenderAnomalies(anomalies))
+        return false;
+
+    const auto shipments = [](const std::map<QString, std::set<QString>>& names) {
+        qint64 n = 0;
+        for (const auto& entry : names)
+            n += qint64(entry.second.size());
+        return n;
+    };
+    memo(senderModeLine());
+    memo(QStringLiteral("Nel file sono stati rilevati:"));
+    memo(QStringLiteral("- %1 mittenti riconosciuti con %2 spedizioni collegate")
+             .arg(Formats::count(qint64(recognised.size())), Formats::count(shipments(recognised))));
+    memo(QStringLiteral("- %1 mittenti non riconosciuti con %2 spedizioni collegate")
+             .arg(Formats::count(qint64(unrecognised.size())), Formats::count(shipments(unrecognised))));
+    return true;
+}
+
+bool FileAnalysis::checkSendersByCode() {
+    SenderRegistry& senders = registry();
+    // The codes coded under another name (code, registry name, file's sender) and the codes
+    // to code (code, first sender seen).
     struct Mismatch {
         QString code, registryName, sender;
     };
@@ -519,87 +610,42 @@ bool FileAnalysis::checkSenders() {
     QSet<QString> looked;
     QHash<QString, QString> firstSender;
     std::vector<SenderToCode> toCode;
-
-    while (reader.next()) {
-        const QString sender = reader.field(kSender).toString();
-        const QString code = reader.field(kSenderCode).toString();
-        if (sender.isEmpty())
-            anomalies
-                << QStringLiteral("La riga n° %1 non ha un valore per SENDER [50]").arg(row(reader.row()));
-        if (mode == 4 && code.isEmpty())
-            anomalies << QStringLiteral("La riga n° %1 non ha un valore per SENDER_CODE [106]")
-                             .arg(row(reader.row()));
-        if (!anomalies.isEmpty())
-            continue;
-        if (mode == 3) {
-            auto k = known.constFind(sender);
-            if (k == known.cend())
-                k = known.insert(sender, m_senders->knowsSender(sender));
-            (*k ? recognised : unrecognised)[sender].insert(
-                reader.field(ShipmentFields::IdShipmentNoZelko).toString());
-        } else if (mode == 4) {
-            if (!looked.contains(code)) {
-                looked.insert(code);
-                if (const auto name = m_senders->codedName(code)) {
-                    if (*name != sender)
-                        mismatches.push_back({code, *name, sender});
-                } else {
-                    firstSender.insert(code, sender);
-                    toCode.push_back({code, sender});
-                }
-            } else if (const auto first = firstSender.constFind(code);
-                       first != firstSender.cend() && *first != sender) {
-                anomalies << QStringLiteral(
-                                 "Lo stesso SENDER_CODE [106] \"%1\" è stato usato per valori differenti di "
-                                 "SENDER [50] all'interno del file")
-                                 .arg(code);
-                break;
+    QStringList anomalies;
+    const bool read = scanSenders(anomalies, [&](const QString& sender, const QString& code,
+                                                 const ShipmentFileReader&, QStringList& found) {
+        if (!looked.contains(code)) {
+            looked.insert(code);
+            if (const auto name = senders.codedName(code)) {
+                if (*name != sender)
+                    mismatches.push_back({code, *name, sender});
+            } else {
+                firstSender.insert(code, sender);
+                toCode.push_back({code, sender});
             }
-        }
-    }
-    if (!reader.errorString().isEmpty()) {
-        memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                 .arg(m_file.integratedFile, reader.errorString()));
-        return false;
-    }
-
-    const QString modeLine =
-        QStringLiteral("Il depositante ha la Modalità gestione Mittente impostata sull'opzione \"%1\"")
-            .arg(SenderRegistry::modeName(mode));
-    if (!anomalies.isEmpty()) {
-        memo(modeLine);
-        memo(QStringLiteral("Sono però state rilevate delle anomalie:"));
-        for (const QString& line : anomalies)
-            memo(line);
-        return false;
-    }
-    if (mode == 3) {
-        const auto shipments = [](const std::map<QString, std::set<QString>>& senders) {
-            qint64 n = 0;
-            for (const auto& entry : senders)
-                n += qint64(entry.second.size());
-            return n;
-        };
-        memo(modeLine);
-        memo(QStringLiteral("Nel file sono stati rilevati:"));
-        memo(QStringLiteral("- %1 mittenti riconosciuti con %2 spedizioni collegate")
-                 .arg(Formats::count(qint64(recognised.size())), Formats::count(shipments(recognised))));
-        memo(QStringLiteral("- %1 mittenti non riconosciuti con %2 spedizioni collegate")
-                 .arg(Formats::count(qint64(unrecognised.size())), Formats::count(shipments(unrecognised))));
-    } else if (mode == 4) {
-        if (!mismatches.empty()) {
-            memo(modeLine);
-            memo(QStringLiteral(
-                "Nel file sono stati rilevati i seguenti mittenti codificati (in ZelkoDesk) con anomalie:"));
-            for (const Mismatch& m : mismatches)
-                memo(QStringLiteral(
-                         "- SENDER_CODE [106] \"%1\" codificato con Rag. Soc. \"%2\", ma nel file è stato "
-                         "rilevato SENDER [50] \"%3\"")
-                         .arg(m.code, m.registryName, m.sender));
+        } else if (const auto first = firstSender.constFind(code);
+                   first != firstSender.cend() && *first != sender) {
+            found << QStringLiteral(
+                         "Lo stesso SENDER_CODE [106] \"%1\" è stato usato per valori differenti di "
+                         "SENDER [50] all'interno del file")
+                         .arg(code);
             return false;
         }
-        m_findings.sendersToCode = std::move(toCode);
+        return true;
+    });
+    if (!read || !noSenderAnomalies(anomalies))
+        return false;
+
+    if (!mismatches.empty()) {
+        memo(senderModeLine());
+        memo(QStringLiteral(
+            "Nel file sono stati rilevati i seguenti mittenti codificati (in ZelkoDesk) con anomalie:"));
+        for (const Mismatch& m : mismatches)
+            memo(QStringLiteral("- SENDER_CODE [106] \"%1\" codificato con Rag. Soc. \"%2\", ma nel file è "
+                                "stato rilevato SENDER [50] \"%3\"")
+                     .arg(m.code, m.registryName, m.sender));
+        return false;
     }
+    m_findings.sendersToCode = std::move(toCode);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace corvelane {
@@ -16,6 +17,7 @@ struct PreparedFile;
 namespace fb {
 class Transaction;
 } // namespace fb
+class ShipmentFileReader;
 
 // The analysis of an integrated shipment file before it is acquired: the checks over the
 // whole file that either pass or forbid the acquisition. Every finding is one line of the
@@ -60,6 +62,22 @@ private:
     bool checkConsigneeCodes();
     bool checkDeliveryNotes();
     bool checkSenders();
+    // The sender checks, one per sender mode.
+    bool checkNamedSenders();
+    bool checkSendersByName();
+    bool checkSendersByCode();
+
+    // Called by scanSenders for each line while no anomaly has been found, with the line's
+    // SENDER [50] and SENDER_CODE [106]; may add an anomaly and returns false to end the scan.
+    using SenderLine = std::function<bool(const QString& sender, const QString& code,
+                                          const ShipmentFileReader& reader, QStringList& anomalies)>;
+    // One pass over the file: a line without SENDER [50] (or, in mode 4, SENDER_CODE [106])
+    // adds an anomaly. False, with the memo line written, when the file cannot be read.
+    bool scanSenders(QStringList& anomalies, const SenderLine& line);
+    // True without anomalies; otherwise writes them under the mode line.
+    bool noSenderAnomalies(const QStringList& anomalies);
+    QString senderModeLine() const;
+    SenderRegistry& registry();
     void memo(const QString& line);
 
     const AcquisitionRequest& m_request;

@@ -500,7 +500,7 @@ struct FakeRegistry : SenderRegistry {
     QString problem;
     int prepared = 0;
 
-    void prepare(int, const DepositorSettings&) override {
+    void prepare(SenderMode, const DepositorSettings&) override {
         ++prepared;
         if (!problem.isEmpty())
             throw std::runtime_error(problem.toStdString());
