@@ -15,6 +15,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/ShipmentLines.h"
@@ -95,14 +96,14 @@ public:
 
     // The demo depositor with every switch off, then `assignments` ("ABILITA_CONTROLLI_EXIT = 1").
     void depositor(const char* assignments = nullptr) {
-        execute(*warehouse,
-                "UPDATE CLIENTIDEP SET ABILITA_CONTROLLI_EXIT = 0, ABILITA_CONS_QTA = 0, "
-                "STANDARDCORVELANE = NULL, ABILITAREQUESTEDPAIRS = 0, CODICEDESTINATARIOFULL = 0, "
-                "ESPLOSIONE_ALPI = 0, ABILITAAUTOCALCSHIPMENTNO = 0, SIGLASEGNACARTONE = 'DM' "
-                "WHERE CODICE = 'DEMO'");
+        test::execute(*warehouse,
+                      "UPDATE CLIENTIDEP SET ABILITA_CONTROLLI_EXIT = 0, ABILITA_CONS_QTA = 0, "
+                      "STANDARDCORVELANE = NULL, ABILITAREQUESTEDPAIRS = 0, CODICEDESTINATARIOFULL = 0, "
+                      "ESPLOSIONE_ALPI = 0, ABILITAAUTOCALCSHIPMENTNO = 0, SIGLASEGNACARTONE = 'DM' "
+                      "WHERE CODICE = 'DEMO'");
         if (assignments)
-            execute(*warehouse,
-                    std::string("UPDATE CLIENTIDEP SET ") + assignments + " WHERE CODICE = 'DEMO'");
+            test::execute(*warehouse, QStringLiteral("UPDATE CLIENTIDEP SET %1 WHERE CODICE = 'DEMO'")
+                                          .arg(QString::fromUtf8(assignments)));
     }
     void setGlobal(const QString& key, const std::optional<QString>& value) {
         context->SettaValoreTabX(key, value, false);
@@ -129,25 +130,12 @@ public:
         return result;
     }
 
-    static void execute(fb::Attachment& database, const std::string& sql) {
-        fb::Transaction t(database);
-        database.executeImmediate(t, sql);
-        t.commit();
-    }
-    static qint64 scalar(fb::Attachment& database, const std::string& sql) {
-        fb::Transaction t(database);
-        return fb::Statement(t, sql).scalarInt();
-    }
     // STATUS of the registry rows of the last session.
     QStringList lastSessionStatuses() {
-        fb::Transaction t(*dispenser);
-        fb::Statement query(t, "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = "
-                               "(SELECT MAX(SESSIONE) FROM STOSHIPMENTNOZELKO) ORDER BY IDSHIPMENTNOZELKO");
-        query.execute();
-        QStringList statuses;
-        while (query.fetch())
-            statuses << query.text(0);
-        return statuses;
+        return test::rows(*dispenser,
+                          QStringLiteral("SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = "
+                                         "(SELECT MAX(SESSIONE) FROM STOSHIPMENTNOZELKO) ORDER BY "
+                                         "IDSHIPMENTNOZELKO"));
     }
 
     TestInstallation installation;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 using namespace corvelane;
+using test::execute;
 using test::Fields;
 using test::shipmentFileLine;
 
@@ -58,20 +59,12 @@ QStringList noPallets() {
     return {QString(), QStringLiteral("Verifica dati pallet"), QStringLiteral("Nessun pallet da registrare")};
 }
 
-void execute(fb::Attachment& database, const char* sql) {
-    fb::Transaction t(database);
-    database.executeImmediate(t, sql);
-    t.commit();
-}
-
 // A customer's trigger that refuses some rows: the way a row fails inside a shipment.
 void refuse(fb::Attachment& archive, const char* table, const char* condition) {
     execute(archive, "CREATE EXCEPTION RIFIUTATO 'riga rifiutata dal test'");
-    execute(archive, (QStringLiteral("CREATE TRIGGER RIFIUTA FOR %1 BEFORE INSERT AS BEGIN IF (%2) THEN "
-                                     "EXCEPTION RIFIUTATO; END")
-                          .arg(QLatin1String(table), QLatin1String(condition)))
-                         .toUtf8()
-                         .constData());
+    execute(archive, QStringLiteral("CREATE TRIGGER RIFIUTA FOR %1 BEFORE INSERT AS BEGIN IF (%2) THEN "
+                                    "EXCEPTION RIFIUTATO; END")
+                         .arg(QLatin1String(table), QLatin1String(condition)));
 }
 
 class RecordingReplica : public ReplicaTransferMarking {
@@ -299,7 +292,7 @@ TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped
     EXPECT_EQ(f.rows("SELECT PRATICA FROM CONTATT"), QStringList({"2"}));
     EXPECT_EQ(f.rows("SELECT IDPRATICA, NCOLLI FROM CORVELANE_ORDINI"), QStringList({"2|1"}));
     EXPECT_EQ(f.rows("SELECT PROG_NR FROM CORVELANE_ORIG"), QStringList({"8"}));
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CORVELANE_COLLI_ORIG"), 1);
+    EXPECT_EQ(test::count(f.context->IBDatabase1(), "CORVELANE_COLLI_ORIG"), 1);
 
     ASSERT_EQ(f.ui.memoLines.size(), 7 + 14 + 3) << f.ui.memoLines.join('\n').toStdString();
     EXPECT_EQ(f.ui.memoLines[0], QStringLiteral("Riga 3: errore durante l'aggiunta del dettaglio colli:"));
@@ -351,8 +344,8 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     });
     EXPECT_FALSE(f.write(writer));
     EXPECT_EQ(f.tableCounts(), before);
-    EXPECT_EQ(test::WritingFixture::rowsOf(f.console->DatabaseDispenser(),
-                                           "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = 12"),
+    EXPECT_EQ(test::rows(f.console->DatabaseDispenser(),
+                         "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = 12"),
               QStringList({"ERRORE"}));
     EXPECT_EQ(f.ui.messages.back().kind, MessageKind::Error);
     EXPECT_EQ(f.ui.messages.back().text, QStringLiteral("guasto simulato"));
@@ -519,8 +512,8 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(f.ui.shown(c.error)) << f.ui.messageTexts().join('\n').toStdString();
         }
-        EXPECT_EQ(test::WritingFixture::rowsOf(f.console->DatabaseDispenser(),
-                                               "SELECT SHIPMENTNUMBER, IDPLT, DEPOSITANTE FROM PALLET_T"),
+        EXPECT_EQ(test::rows(f.console->DatabaseDispenser(),
+                             "SELECT SHIPMENTNUMBER, IDPLT, DEPOSITANTE FROM PALLET_T"),
                   c.workType == 0 ? QStringList({"7|PLT-1|DEMO"}) : QStringList());
     }
 }

@@ -15,6 +15,8 @@
 
 using namespace corvelane;
 using test::carton;
+using test::count;
+using test::execute;
 using test::Fields;
 using Outcome = AcquisitionResult::Outcome;
 using Option = ImportConsole::Option;
@@ -100,7 +102,7 @@ TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
         ui.messages.clear();
         ui.questions.clear();
         console->setOption(Option::SaltaPrimaRiga, true);
-        const qint64 shipments = scalar(*main, "SELECT COUNT(*) FROM CORVELANE");
+        const qint64 shipments = count(*main, "CORVELANE");
 
         const QString file =
             writeFile(QStringLiteral("%1.csv").arg(QLatin1String(c.name).left(8)), c.lines, true);
@@ -111,7 +113,7 @@ TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
         EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
         EXPECT_EQ(ui.messages[0].text, kRefusal);
         EXPECT_FALSE(ui.questions.contains(kQuestion));
-        EXPECT_EQ(scalar(*main, "SELECT COUNT(*) FROM CORVELANE"), shipments);
+        EXPECT_EQ(count(*main, "CORVELANE"), shipments);
         EXPECT_FALSE(lastSessionStatuses().isEmpty());
         EXPECT_EQ(lastSessionStatuses().filter(QStringLiteral("ERRORE")).size(),
                   lastSessionStatuses().size());
@@ -132,7 +134,7 @@ TEST_F(HandPickedAcquisitionTest, CleanFileReachesTheQuestionAndNoLeavesNothing)
               (QStringList{QStringLiteral("Inizio analisi file"), QStringLiteral("Analisi file terminata")}));
     EXPECT_EQ(ui.questions, QStringList{kQuestion});
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(scalar(*main, "SELECT COUNT(*) FROM CORVELANE"), 0);
+    EXPECT_EQ(count(*main, "CORVELANE"), 0);
     EXPECT_EQ(lastSessionStatuses(), (QStringList{QStringLiteral("ERRORE"), QStringLiteral("ERRORE")}));
     EXPECT_EQ(console->lastFileNumber(), QStringLiteral("2024-CLEAN"));
     // The pre-load's outcome was shown for the answer, under the window's caption.

@@ -5,7 +5,6 @@
 #include "host/demo/DemoInstallation.h"
 #include "intake/PostcodeTable.h"
 #include "platform/db/Attachment.h"
-#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -54,28 +53,8 @@ WritingOutcome WritingFixture::write(WritingStage& stage) {
     return stage.write({request, file, findings, *transaction, ui});
 }
 
-QStringList WritingFixture::rowsOf(fb::Attachment& database, const QString& select) {
-    fb::Transaction t(database);
-    fb::Statement query(t, select.toStdString());
-    query.execute();
-    QStringList rows;
-    while (query.fetch()) {
-        QStringList values;
-        for (int i = 0; i < query.columnCount(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("-") : query.text(i));
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 QStringList WritingFixture::rows(const QString& select) const {
-    return rowsOf(context->IBDatabase1(), select);
-}
-
-qint64 WritingFixture::count(const QString& select) const {
-    fb::Transaction t(context->IBDatabase1());
-    fb::Statement query(t, select.toStdString());
-    return query.scalarInt();
+    return test::rows(context->IBDatabase1(), select);
 }
 
 QStringList WritingFixture::tableCounts() const {
@@ -84,7 +63,7 @@ QStringList WritingFixture::tableCounts() const {
                               "CORVELANE_ORIG", "CORVELANE_COLLI_ORIG"})
         counts << QStringLiteral("%1=%2")
                       .arg(QLatin1String(table))
-                      .arg(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))));
+                      .arg(test::count(context->IBDatabase1(), QLatin1String(table)));
     return counts;
 }
 

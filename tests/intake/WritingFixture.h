@@ -5,6 +5,7 @@
 #include "intake/AnalysisFindings.h"
 #include "intake/PreparedFile.h"
 #include "intake/WritingStage.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -49,11 +50,8 @@ public:
     // Runs the stage on the request, the prepared file and the findings.
     WritingOutcome write(WritingStage& stage);
 
-    // Reads committed data in a transaction of its own: every row, its columns as text ("-"
-    // for NULL) joined by "|".
+    // test::rows on the main archive: what was committed there.
     QStringList rows(const QString& select) const;
-    qint64 count(const QString& select) const;
-    static QStringList rowsOf(fb::Attachment& database, const QString& select);
 
     // Every table the writing stage writes, with its number of rows: "CORVELANE=2", ...
     QStringList tableCounts() const;
