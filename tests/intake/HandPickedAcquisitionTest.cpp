@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -38,8 +39,8 @@ struct BlockingCase {
     QStringList findings;
 };
 
-TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
-    const std::vector<BlockingCase> cases = {
+std::vector<BlockingCase> blockingCases() {
+    return {
         {"File Number already acquired",
          {carton("FA", "11")},
          nullptr,
@@ -94,34 +95,60 @@ TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
          {"La riga n° 1 non ha un valore per CUST_DELIVERY_CODE_FULL [88] ma manca anche CUST_NAME_CODE "
           "[87]"}},
     };
-    for (const BlockingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        depositor(c.depositor);
-        if (c.mainSetup)
-            execute(*main, c.mainSetup);
-        ui.messages.clear();
-        ui.questions.clear();
-        console->setOption(Option::SaltaPrimaRiga, true);
-        const qint64 shipments = count(*main, "CORVELANE");
+}
 
-        const QString file =
-            writeFile(QStringLiteral("%1.csv").arg(QLatin1String(c.name).left(8)), c.lines, true);
-        EXPECT_EQ(acquire(file, true), Outcome::Refused);
+void PrintTo(const BlockingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-        EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("Inizio analisi file")} + c.findings);
-        ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
-        EXPECT_EQ(ui.messages[0].text, kRefusal);
-        EXPECT_FALSE(ui.questions.contains(kQuestion));
-        EXPECT_EQ(count(*main, "CORVELANE"), shipments);
-        EXPECT_FALSE(lastSessionStatuses().isEmpty());
-        EXPECT_EQ(lastSessionStatuses().filter(QStringLiteral("ERRORE")).size(),
-                  lastSessionStatuses().size());
-        EXPECT_TRUE(console->option(Option::SaltaPrimaRiga)); // as it was when the acquisition began
-        EXPECT_TRUE(console->fileName().contains(QStringLiteral("0000"))); // the integrated file
+// The case's name as a test name: its words run together, each capitalised.
+std::string testName(const char* name) {
+    std::string result;
+    bool wordStart = true;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (!std::isalnum(ch)) {
+            wordStart = true;
+            continue;
+        }
+        result += wordStart ? char(std::toupper(ch)) : char(ch);
+        wordStart = false;
     }
+    return result;
+}
+
+class BlockingFindings : public ::testing::TestWithParam<BlockingCase>, protected test::AcquisitionFixture {};
+
+TEST_P(BlockingFindings, RefuseAndCleanUp) {
+    const BlockingCase& c = GetParam();
+    depositor(c.depositor);
+    if (c.mainSetup)
+        execute(*main, c.mainSetup);
+    ui.messages.clear();
+    ui.questions.clear();
+    console->setOption(Option::SaltaPrimaRiga, true);
+    const qint64 shipments = count(*main, "CORVELANE");
+
+    const QString file = writeFile(QStringLiteral("spedizioni.csv"), c.lines, true);
+    EXPECT_EQ(acquire(file, true), Outcome::Refused);
+
+    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("Inizio analisi file")} + c.findings);
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.messages[0].text, kRefusal);
+    EXPECT_FALSE(ui.questions.contains(kQuestion));
+    EXPECT_EQ(count(*main, "CORVELANE"), shipments);
+    EXPECT_FALSE(lastSessionStatuses().isEmpty());
+    EXPECT_EQ(lastSessionStatuses().filter(QStringLiteral("ERRORE")).size(), lastSessionStatuses().size());
+    EXPECT_TRUE(console->option(Option::SaltaPrimaRiga));              // as it was when the acquisition began
+    EXPECT_TRUE(console->fileName().contains(QStringLiteral("0000"))); // the integrated file
     EXPECT_TRUE(ui.unexpected.isEmpty()) << ui.unexpected.join(QLatin1Char('|')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(HandPickedAcquisition, BlockingFindings, ::testing::ValuesIn(blockingCases()),
+                         [](const ::testing::TestParamInfo<BlockingCase>& info) {
+                             return testName(info.param.name);
+                         });
 
 // A clean file reaches the question; No leaves nothing behind and marks the identifiers.
 TEST_F(HandPickedAcquisitionTest, CleanFileReachesTheQuestionAndNoLeavesNothing) {
