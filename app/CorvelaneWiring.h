@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleWiring.h"
+#include "services/ZelkoDeskSenders.h"
 
 namespace corvelane {
 
@@ -12,6 +13,10 @@ public:
     std::unique_ptr<FilePallets> filePallets() const override;
     std::unique_ptr<AcquisitionRunner>
     acquisitionRunner(Interaction& ui, std::unique_ptr<PreLoadPresenter> presenter) const override;
+
+    // Where the ZelkoDesk REST server is called: its port, 8080, unless the environment's
+    // CORVELANE_ZELKODESK_REST_PORT names another (the tests' loopback peers).
+    static RestEndpoint zelkoDeskRestEndpoint();
 };
 
 } // namespace corvelane

@@ -41,6 +41,7 @@ private:
     std::unique_ptr<PreLoadPresenter> m_presenter;
     std::unique_ptr<ShipmentFileConverter> m_converter;
     std::unique_ptr<SenderRegistry> m_senders;
+    // After the registry, so that it goes first: its sender coding may use the registry.
     std::unique_ptr<WritingStage> m_writing;
 };
 

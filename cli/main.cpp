@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/SendersCommand.h"
 #include "cli/SettingsCommand.h"
 #include "console/ImportConsole.h"
 #include "frame/DataModule.h"
@@ -72,6 +73,13 @@ const char* kUsage =
     "                 from standard input (the whole input for long texts): a connection string with\n"
     "                 a password is only taken that way. ControlloFratelliLista asks for the user's\n"
     "                 password on standard input. Exit status 0 saved, 1 refused, 2 error\n"
+    "  senders check | code CODE NAME\n"
+    "                 the sender registry of the ZelkoDesk archive (needs --user). check prepares it\n"
+    "                 for the depositor's \"Modalità gestione Mittente\" as the acquisition does and\n"
+    "                 prints the mode's name: exit status 0 ready, 1 with the configuration warning.\n"
+    "                 code codes one subject (SENDER_CODE, SENDER) through the ZelkoDesk REST server,\n"
+    "                 to redo a coding that failed after an acquisition: exit status 0 coded (or\n"
+    "                 already coded under that name), 1 refused, 2 failed\n"
     "  orbitransit-export [--yes] FILE\n"
     "                 export the shipments waiting for Orbitransit to FILE and its picking file,\n"
     "                 with their contacts and statuses (needs --user; without --yes the question is\n"
@@ -300,6 +308,14 @@ int settings(const Arguments& args) {
     return runSettingsCommand(*context, ui, args.rest, stdin, stdout);
 }
 
+int senders(const Arguments& args) {
+    CommandLineInteraction ui(false);
+    const std::unique_ptr<TTabXForm> context = createHostContext(ui, args.user, false);
+    if (!context->IBDatabase1().isConnected())
+        return kError;
+    return runSendersCommand(*context, ui, args.rest, stdout);
+}
+
 int orbitransitExport(const Arguments& args) {
     bool yes = false;
     QStringList positional;
@@ -459,6 +475,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? files(args) : kError;
         if (args.command == QLatin1String("settings"))
             return needsUser(args) ? settings(args) : kError;
+        if (args.command == QLatin1String("senders"))
+            return needsUser(args) ? senders(args) : kError;
         if (args.command == QLatin1String("orbitransit-export"))
             return needsUser(args) ? orbitransitExport(args) : kError;
         if (args.command == QLatin1String("depot-import"))

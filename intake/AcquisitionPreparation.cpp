@@ -131,7 +131,7 @@ bool AcquisitionPreparation::prepareSenders(PreparedFile& file) {
             QStringLiteral("Il registro mittenti (ZelkoDesk) non è disponibile in questa installazione");
     } else {
         try {
-            m_senders->prepare(mode, file.depositor);
+            m_senders->prepare(mode, file.depositor, m_request.dataModule->context());
             file.senderRegistry = m_senders;
             return true;
         } catch (const std::exception& e) {

@@ -584,18 +584,27 @@ bool FileAnalysis::checkSendersByName() {
     if (!read || !noSenderAnomalies(anomalies))
         return false;
 
-    const auto shipments = [](const std::map<QString, std::set<QString>>& names) {
+    const auto inFile = [](const std::map<QString, std::set<QString>>& names) {
         qint64 n = 0;
         for (const auto& entry : names)
             n += qint64(entry.second.size());
         return n;
     };
+    const auto namesOf = [](const std::map<QString, std::set<QString>>& names) {
+        QStringList list;
+        for (const auto& entry : names)
+            list << entry.first;
+        return list;
+    };
+    const SenderRegistry::Shipments shipments =
+        senders.shipments(m_file.session, namesOf(recognised), namesOf(unrecognised))
+            .value_or(SenderRegistry::Shipments{inFile(recognised), inFile(unrecognised)});
     memo(senderModeLine());
     memo(QStringLiteral("Nel file sono stati rilevati:"));
     memo(QStringLiteral("- %1 mittenti riconosciuti con %2 spedizioni collegate")
-             .arg(Formats::count(qint64(recognised.size())), Formats::count(shipments(recognised))));
+             .arg(Formats::count(qint64(recognised.size())), Formats::count(shipments.recognised)));
     memo(QStringLiteral("- %1 mittenti non riconosciuti con %2 spedizioni collegate")
-             .arg(Formats::count(qint64(unrecognised.size())), Formats::count(shipments(unrecognised))));
+             .arg(Formats::count(qint64(unrecognised.size())), Formats::count(shipments.unrecognised)));
     return true;
 }
 

@@ -16,3 +16,28 @@ CREATE TABLE TIPIINCASSO (
     DESCRIZIONE VARCHAR(64),
     CONSTRAINT PK_TIPIINCASSO PRIMARY KEY (CODICE)
 );
+
+-- The registry of subjects (customers, senders). The module reads senders of a principal by
+-- name and by the code the client gave them, and the fixed sender of a depositor by CODICE.
+CREATE TABLE SOGGETTI (
+    CODICE VARCHAR(20) NOT NULL,
+    CODICE_ESTERNO VARCHAR(20),
+    RAGSOC VARCHAR(100),
+    T_MITTENTE SMALLINT,
+    CLIENTE_COLLEGATO VARCHAR(20),
+    CONSTRAINT PK_SOGGETTI PRIMARY KEY (CODICE)
+);
+
+CREATE INDEX IDX_SOGGETTI_COLLEGATO_RAGSOC ON SOGGETTI (CLIENTE_COLLEGATO, RAGSOC);
+
+CREATE INDEX IDX_SOGGETTI_COLLEGATO_ESTERNO ON SOGGETTI (CLIENTE_COLLEGATO, CODICE_ESTERNO);
+
+-- The archive's own parameters; the module reads the global ones (UTENTE null or 0), such as
+-- the address of the REST server that codes new subjects.
+CREATE TABLE TABX (
+    NOME VARCHAR(64),
+    UTENTE INTEGER,
+    TESTO VARCHAR(1024)
+);
+
+CREATE INDEX IDX_TABX_NOME ON TABX (NOME, UTENTE);

@@ -25,6 +25,7 @@ constexpr const char* kConfReplica = "Conf di conversione import csv corvelane d
 constexpr const char* kManuale = "Configuratore trasferimento manuale";
 constexpr const char* kIndicatori = "Mappa indicatori rapidi CRM - Dati di consegna ZelkoDesk";
 constexpr const char* kIncassi = "Riconoscimento tipi incasso";
+constexpr const char* kCodSogg = "Codifica soggetti - indirizzo dell'operatore";
 
 const SettingKey kKeys[] = {
     {"LineaContCorveLane", kPage1, kContattiImport, "Linea", K::Code, E::LineList},
@@ -145,6 +146,13 @@ const SettingKey kKeys[] = {
     {"IndicatoreRapidoSpondaIdraulica", kZelko, kIndicatori, "Sponda idraulica", K::Text, E::DeliveryData},
     {"TipoIncassoCash", kZelko, kIncassi, "Tipo incasso per cash", K::Text, E::CollectionType},
     {"TipoIncassoCod", kZelko, kIncassi, "Tipo incasso per COD", K::Text, E::CollectionType},
+    // The address sent with each new sender coded through the REST server ("C/o" the operator);
+    // an empty operator name stands for the user's company.
+    {"CodSoggNomeOperatore", kZelko, kCodSogg, "Nome operatore (vuoto: la ditta)", K::Text, E::Plain},
+    {"CodSoggIndirizzo", kZelko, kCodSogg, "Indirizzo", K::Text, E::Plain},
+    {"CodSoggCap", kZelko, kCodSogg, "CAP", K::Text, E::Plain},
+    {"CodSoggLocalita", kZelko, kCodSogg, "Località", K::Text, E::Plain},
+    {"CodSoggProvincia", kZelko, kCodSogg, "Provincia", K::Text, E::Plain},
 };
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(SettingsCommand, SetsCheckedValuesAndRefusesTheOthers) {
     int keys = 0;
     for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         keys += line.startsWith(QLatin1Char(' ')) ? 0 : 1; // memo lines after the first are indented
-    EXPECT_EQ(keys, 46);
+    EXPECT_EQ(keys, 51);
     const Result get = run(installation, {"settings", "get", "ParametroConnReplicaInput"});
     EXPECT_EQ(get.out, QStringLiteral("DSN=replica;UID=sa;PWD=********\n"));
     EXPECT_EQ(run(installation, {"settings", "get", "TipoLavCorveLane"}).out, QStringLiteral("0\n"));

@@ -529,7 +529,7 @@ struct FakeRegistry : SenderRegistry {
     QString problem;
     int prepared = 0;
 
-    void prepare(SenderMode, const DepositorSettings&) override {
+    void prepare(SenderMode, const DepositorSettings&, TTabXForm&) override {
         ++prepared;
         if (!problem.isEmpty())
             throw std::runtime_error(problem.toStdString());

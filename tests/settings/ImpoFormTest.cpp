@@ -143,7 +143,7 @@ TEST_F(ImpoForm, OkWithoutChangesWritesEveryKeyAndCloses) {
     auto context = installation.openContext(quiet);
     fb::Statement keys(context->IBTransaction1(),
                        "SELECT COUNT(DISTINCT NOME) FROM TABX WHERE UTENTE IS NULL");
-    EXPECT_GE(keys.scalarInt(), 46);
+    EXPECT_GE(keys.scalarInt(), 51);
 }
 
 TEST_F(ImpoForm, AFailedSaveKeepsTheFormOpenAndWritesNothing) {

@@ -42,7 +42,7 @@ struct Settings : ::testing::Test {
 
 } // namespace
 
-TEST(SettingsCatalogue, HoldsTheFortySixKeysOnceOnTheFivePages) {
+TEST(SettingsCatalogue, HoldsTheFiftyOneKeysOnceOnTheFivePages) {
     QSet<QString> names;
     const QStringList pages = {QStringLiteral("Pagina 1"), QStringLiteral("Replica"),
                                QStringLiteral("Trasf. rapido in Depotrix"), QStringLiteral("Quercia"),
@@ -52,8 +52,8 @@ TEST(SettingsCatalogue, HoldsTheFortySixKeysOnceOnTheFivePages) {
         EXPECT_TRUE(pages.contains(QString::fromUtf8(key.page))) << key.name;
         EXPECT_EQ(key.kind == SettingKind::Index, key.itemList().size() == 2) << key.name;
     }
-    EXPECT_EQ(SettingsCatalogue::all().size(), 46u);
-    EXPECT_EQ(names.size(), 46);
+    EXPECT_EQ(SettingsCatalogue::all().size(), 51u);
+    EXPECT_EQ(names.size(), 51);
     // The acquisition reads the Replica flag under the catalogue's spelling.
     ASSERT_NE(SettingsCatalogue::find(QLatin1String(SettingKeys::AggiornaReplicaImportCorvelane)), nullptr);
     EXPECT_EQ(SettingsCatalogue::find(QStringLiteral("AggiornaReplicaImportCorveLane")), nullptr);
@@ -99,14 +99,14 @@ TEST_F(Settings, ConfirmingUnchangedWritesEveryKeyAndAbsentFlagsBecomeZero) {
         values.insert(key.key(), SettingsStore::normalised(key, store.stored(key), codes));
     const SettingsSaveResult result = store.save(values);
     ASSERT_TRUE(result.saved()) << result.message.toStdString();
-    EXPECT_EQ(result.keys, 46);
+    EXPECT_EQ(result.keys, 51);
     QStringList names;
     for (const SettingKey& key : SettingsCatalogue::all())
         names << QLatin1Char('\'') + key.key() + QLatin1Char('\'');
     EXPECT_EQ(
         count(QStringLiteral("SELECT COUNT(DISTINCT NOME) FROM TABX WHERE UTENTE IS NULL AND NOME IN (%1)")
                   .arg(names.join(QLatin1Char(',')))),
-        46);
+        51);
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("ConfigPackListMass"), false), QStringLiteral("0"));
     EXPECT_EQ(context->ValoreTabX(QStringLiteral("ArchivioLog"), false),
               installation.home() + QStringLiteral("dati/magazzino.fdb"));
