@@ -5,6 +5,7 @@
 #include "intake/AcquisitionWriter.h"
 #include "intake/PreLoadPresenter.h"
 #include "replica/ReplicaFilePallets.h"
+#include "replica/ReplicaMarking.h"
 #include "services/ZelkoDeskSenderCoding.h"
 #include "services/ZelkoDeskSenders.h"
 
@@ -24,6 +25,7 @@ CorvelaneWiring::acquisitionRunner(Interaction& ui, std::unique_ptr<PreLoadPrese
     auto writer = std::make_unique<AcquisitionWriter>(filePallets());
     // The runner keeps the registry beyond its writing stage, whose coding uses it.
     writer->setSenderCoding(std::make_unique<ZelkoDeskSenderCoding>(*senders));
+    writer->setReplicaTransferMarking(std::make_unique<ReplicaRowMarking>());
     runner->setSenderRegistry(std::move(senders));
     runner->setWritingStage(std::move(writer));
     return runner;

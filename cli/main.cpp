@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/ReplicaCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/SettingsCommand.h"
 #include "console/ImportConsole.h"
@@ -21,6 +22,7 @@
 #include "platform/print/PrintServer.h"
 #include "replica/DepotImport.h"
 #include "replica/DepotTransfer.h"
+#include "warehouse/BarcodeAssignment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,6 +97,12 @@ const char* kUsage =
     "                 turn the recorded depot entries and exits into shipments, as \"Riversa da\n"
     "                 STO_COLLI_VIRT a CORVELANE\" does (needs --user). Exit status 0 when done or\n"
     "                 with nothing new, 1 refused (a product code over 15 characters), 2 an error\n"
+    "  assign-barcodes [--yes]\n"
+    "                 give every carton without barcode the depositor's carton sign and a number of\n"
+    "                 the warehouse's parcel counter, and log the range for the export, as \"Metti\n"
+    "                 barcode Zelko dove manca\" does (needs --user; without --yes the question is\n"
+    "                 answered No). Exit status 0 after \"Generati i barcode ...\", 1 for a warning or\n"
+    "                 a declined question, 2 for errors\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -108,6 +116,20 @@ const char* kUsage =
     "                 \"Directory destinazione\" unless --dir names one (not stored). Each file written\n"
     "                 goes to standard output, one path a line; exit status 0 after \"Export generato\",\n"
     "                 1 for a warning or a declined question, 2 for errors\n"
+    "  replica-preview [FILTERS]\n"
+    "                 the rows of the Replica shipment view that \"Import da Replica\" previews, as the\n"
+    "                 Replica file holds them (the aliases first); the totals go to standard error\n"
+    "  replica-assign [--file-number NUM] [FILTERS]\n"
+    "                 \"Assegna FileNumber\": number the rows of the filters (default: now as\n"
+    "                 yyyymmddhhnn)\n"
+    "  replica-import [--yes] [--mode 0|1|2|3] --number NUM [FILTERS]\n"
+    "                 \"Import\": write the Replica file of NUM in DirFileReplica and print its path;\n"
+    "                 in Replica work (TipoLavCorveLane 1) the file is then acquired unless the mode\n"
+    "                 is 1 (Test1). Without --yes the confirmation is answered No\n"
+    "                 FILTERS (all three need --user): --number NUM, --from DATE, --to DATE\n"
+    "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
+    "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
+    "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -407,6 +429,30 @@ int depotTransfer(const Arguments& args) {
     return kError;
 }
 
+int assignBarcodes(const Arguments& args) {
+    const bool yes = args.rest == QStringList{QStringLiteral("--yes")};
+    if (!args.rest.isEmpty() && !yes) {
+        std::fprintf(stderr, "assign-barcodes takes only --yes\n%s", kUsage);
+        return kError;
+    }
+    CommandLineInteraction ui(yes);
+    UserSession session(ui, args.user);
+    if (!session.ready())
+        return kError;
+    using Outcome = BarcodeAssignmentResult::Outcome;
+    switch (BarcodeAssignment(session.dataModule, ui).run().outcome) {
+    case Outcome::Assigned:
+        return kDone;
+    case Outcome::NothingMissing:
+    case Outcome::Refused:
+    case Outcome::Declined:
+        return kRefused;
+    case Outcome::Failed:
+        break;
+    }
+    return kError;
+}
+
 int printJob(const Arguments& args) {
     if (args.rest.size() != 1) {
         std::fprintf(stderr, "print-job needs one JOB.xml\n%s", kUsage);
@@ -483,10 +529,15 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? depotImport(args) : kError;
         if (args.command == QLatin1String("depot-transfer"))
             return needsUser(args) ? depotTransfer(args) : kError;
+        if (args.command == QLatin1String("assign-barcodes"))
+            return needsUser(args) ? assignBarcodes(args) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))
             return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+        if (args.command.startsWith(QLatin1String("replica-")) &&
+            QStringList({"replica-preview", "replica-assign", "replica-import"}).contains(args.command))
+            return needsUser(args) ? runReplicaCommand(args.command, args.rest, args.user) : kError;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(withLineFeeds(QString::fromUtf8(e.what()))));
         return kError;

@@ -125,7 +125,7 @@ void AcquisitionWriter::markReplicaRows(const WritingInput& input, const QString
     try {
         if (!m_replica)
             throw std::runtime_error("Collegamento a Replica non configurato in questa installazione");
-        m_replica->markTransferred(values);
+        m_replica->markTransferred(input.request.dataModule->context(), values);
     } catch (const std::exception& error) {
         ui.error(QStringLiteral("Impossibile stabilire la connessione a Replica:\r") +
                  QString::fromUtf8(error.what()));

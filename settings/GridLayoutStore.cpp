@@ -50,6 +50,15 @@ std::vector<GridColumnLayout> GridLayoutStore::load(const GridLayoutKey& key) {
     return readRows(transaction, key);
 }
 
+void GridLayoutStore::reset(const GridLayoutKey& key) {
+    fb::Transaction transaction(m_archive);
+    fb::Statement remove(transaction, "DELETE FROM STOASP1 WHERE CODICESITUAZIONE = :SITUAZIONE "
+                                      "AND CODICEUTENTE = :UTENTE AND CODICEPROGETTO = :PROGETTO");
+    remove.set("SITUAZIONE", key.situation).set("UTENTE", key.user).set("PROGETTO", key.project);
+    remove.execute();
+    transaction.commit();
+}
+
 bool GridLayoutStore::save(const GridLayoutKey& key, const std::vector<GridColumnLayout>& columns) {
     const std::vector<GridColumnLayout> rows = normalised(columns);
     fb::Transaction transaction(m_archive);

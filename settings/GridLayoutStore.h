@@ -49,6 +49,8 @@ public:
     // every attribute; then nothing is written. The old rows are replaced in one
     // transaction. True when something was written.
     bool save(const GridLayoutKey& key, const std::vector<GridColumnLayout>& columns);
+    // Forgets the grid's layout: the next opening shows the columns as the rows bring them.
+    void reset(const GridLayoutKey& key);
 
     // The per-user parameter DisabilitaMemPosGriglie: "1" keeps the remembered layouts as
     // they are, whatever the user changes afterwards.

@@ -193,6 +193,11 @@ bool QMXGridModel::rowMatchesSearch(const QVariantList& row) const {
     return display(value).startsWith(m_search->text, Qt::CaseInsensitive);
 }
 
+void QMXGridModel::resetLayout() {
+    close();
+    m_store.reset(m_key);
+}
+
 void QMXGridModel::close() {
     if (!m_open)
         return;

@@ -77,6 +77,9 @@ public:
     void reopen();
     // Writes the layout when it differs from the stored one in any attribute; true when written.
     bool saveLayout();
+    // "Reimposta aspetto base": closes the rows and forgets the stored layout; the next
+    // opening shows the columns as the rows bring them.
+    void resetLayout();
 
     const std::vector<GridColumnLayout>& layout() const { return m_columns; }
     void moveColumn(int from, int to);

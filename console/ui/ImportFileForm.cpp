@@ -2,6 +2,7 @@
 
 #include "export/ui/ExportCorveLaneForm.h"
 #include "console/AcquisitionRunner.h"
+#include "console/ConsoleReplicaImport.h"
 #include "console/ConsoleWiring.h"
 #include "console/ImportConsole.h"
 #include "frame/TabX.h"
@@ -11,8 +12,10 @@
 #include "intake/ShipmentFields.h"
 #include "intake/ui/QtPreLoadPresenter.h"
 #include "platform/db/Error.h"
+#include "warehouse/BarcodeAssignment.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
+#include "replica/ui/ImportDaReplicaForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -264,6 +267,8 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
             connect(b, &QPushButton::clicked, this, &TImportFileForm::openQuickTransfer);
         if (QLatin1String(name) == QLatin1String("Import_ButtonAcqDaDepositoEst"))
             connect(b, &QPushButton::clicked, this, &TImportFileForm::openDepotAcquisition);
+        if (QLatin1String(name) == QLatin1String("Import_ButtonImportDaReplica"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openReplicaImport);
     }
     column->addStretch(1);
     return column;
@@ -345,8 +350,10 @@ QWidget* TImportFileForm::buildImportPage() {
 
     // Zelko barcodes and the export.
     auto* barcodeRow = new QHBoxLayout;
-    barcodeRow->addWidget(button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
-                                 QStringLiteral("Metti barcode Zelko dove manca"), page));
+    QPushButton* assignButton = button(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"),
+                                       QStringLiteral("Metti barcode Zelko dove manca"), page);
+    connect(assignButton, &QPushButton::clicked, this, &TImportFileForm::assignBarcodes);
+    barcodeRow->addWidget(assignButton);
     QPushButton* exportButton =
         button(QStringLiteral("Barcode_Zelko_ButtonExportCorvelane"), QStringLiteral("Export Corvelane"), page);
     connect(exportButton, &QPushButton::clicked, this, &TImportFileForm::openExport);
@@ -430,6 +437,11 @@ void TImportFileForm::openExport() {
     form.exec();
 }
 
+// "Metti barcode Zelko dove manca": every carton of the archive without barcode gets one.
+void TImportFileForm::assignBarcodes() {
+    BarcodeAssignment(dataModule(), *m_ui).run();
+}
+
 void TImportFileForm::showFileFormat() {
     m_helpMemo->clear();
     m_helpMemo->setPlainText(ShipmentFields::helpPage().join(QLatin1Char('\n')));
@@ -490,6 +502,17 @@ void TImportFileForm::openDepotAcquisition() {
     // A console answered by its own message boxes gives the screen its own log memo.
     TAcqDaDepEsternoForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
     form.exec();
+}
+
+void TImportFileForm::openReplicaImport() {
+    ConsoleReplicaImport step(*m_console);
+    const std::unique_ptr<ImportDaReplica> replica = step.open(true);
+    if (!replica)
+        return;
+    TImportDaReplicaForm form(*replica, dataModule(), *m_ui, this);
+    const int result = m_runDialog ? m_runDialog(form) : form.exec();
+    if (result == QDialog::Accepted)
+        step.finish(*replica, form.returnMode());
 }
 
 void TImportFileForm::beforeClose() {

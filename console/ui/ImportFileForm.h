@@ -62,6 +62,7 @@ private:
     // "?" of the Corvelane section: the shipment file's fields on the Help page.
     void showFileFormat();
     void openExport();
+    void assignBarcodes();
     void pickFileNumber(QLineEdit* field, FileNumberMode mode);
     // "Annulla acquisiz.": cancels the acquisition of the File Number in `field`.
     void cancelAcquisition(QLineEdit* field);
@@ -69,6 +70,8 @@ private:
     void openQuickTransfer();
     // "Acq. da deposito est.": the external depot screen, modal.
     void openDepotAcquisition();
+    // "Import da Replica": the Import from Replica, modal, then its file in the console.
+    void openReplicaImport();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/odbc/Drivers.h"
 #include "platform/odbc/Statement.h"
 #include "platform/odbc/Transaction.h"
+#include "replica/ReplicaFieldList.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -366,6 +367,17 @@ void DemoInstallation::create() {
                            QString::fromLatin1(kDepositor), false);
         setGlobalParameter(transaction, QStringLiteral("ParametroConnReplica"), replicaConnectionString(),
                            true, "MEMO");
+        // The Import from Replica: the built-in field list as the settings form stores it,
+        // the demo's company and carton prefix, and a folder for the Replica files.
+        QString fields = ReplicaFieldList::forMemo(ReplicaFieldList::builtIn());
+        fields.replace(QLatin1Char('\''), QChar(0x00B4));
+        setGlobalParameter(transaction, QStringLiteral("ParametroCampiReplica"), fields, false, "MEMO");
+        setGlobalParameter(transaction, QStringLiteral("CodiceReplicaReplica"),
+                           QString::fromLatin1(kReplicaCompany), false);
+        setGlobalParameter(transaction, QStringLiteral("CodiceKTWReplica"), QString::fromLatin1(kCartonSign),
+                           false);
+        QDir().mkpath(replicaFolder());
+        setGlobalParameter(transaction, QStringLiteral("DirFileReplica"), replicaFolder(), true);
         addBarcodeLog(transaction);
         setGlobalParameter(transaction, QStringLiteral("ArchivioZelkoDesk"), zelkoDeskArchive(), true);
         transaction.commit();
@@ -398,6 +410,8 @@ QString DemoInstallation::replicaConnectionString() const {
     odbc::ConnectionString keys;
     keys.set(QStringLiteral("DRIVER"), driver.isEmpty() ? QStringLiteral("SQLite3") : driver);
     keys.set(QStringLiteral("Database"), replicaDatabase());
+    // Rows are read one at a time as they are fetched, not the whole result first.
+    keys.set(QStringLiteral("StepAPI"), QStringLiteral("1"));
     return keys.toOdbc();
 }
 

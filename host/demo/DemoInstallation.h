@@ -40,6 +40,8 @@ public:
     // the ODBC string the demo stores in ParametroConnReplica.
     QString replicaDatabase() const { return m_home + QStringLiteral("dati/replica.db"); }
     QString replicaConnectionString() const;
+    // The folder of the Replica files the Import from Replica writes (DirFileReplica).
+    QString replicaFolder() const { return m_home + QStringLiteral("replica/"); }
 
 private:
     void createHostDatabases(const QString& user, const QString& password);

@@ -141,6 +141,11 @@ void TQMXGrid::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Dimezza larghezza colonna\tF9"), this, &TQMXGrid::halveCurrentColumn);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Personalizza Griglia"), this, &TQMXGrid::customise);
+    // Items the form that shows the grid adds for its own rows.
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
 }
 

@@ -12,7 +12,8 @@ class Interaction;
 // reorder columns and their edges to resize them, clicks a title to sort (Ctrl+click adds a
 // column to the sort), and uses F5 "Ricerca su campo Corrente", F6 "Annulla ricerca", F9
 // "Dimezza larghezza colonna" and "Personalizza Griglia" (caption, visibility, colour) from
-// the keyboard or the context menu. Messages go through the Interaction.
+// the keyboard or the context menu, followed there by the actions the form added to the
+// grid (QWidget::addAction). Messages go through the Interaction.
 class TQMXGrid : public QTableView {
     Q_OBJECT
 public:

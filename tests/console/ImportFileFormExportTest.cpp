@@ -2,6 +2,9 @@
 #include "app/CorvelaneWiring.h"
 #include "console/ui/ImportFileForm.h"
 #include "tests/console/ConsoleFixture.h"
+#include "frame/TabX.h"
+#include "platform/db/Attachment.h"
+#include "platform/db/Transaction.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,4 +38,24 @@ TEST(ImportFileForm, ExportCorvelaneOpensTheExportDialog) {
     EXPECT_EQ(first, QStringLiteral("DM0000001"));
     EXPECT_EQ(folder, f.installation.home());
     EXPECT_EQ(f.perUser(QStringLiteral("DirExpCorveLane")), QStringLiteral("/altrove"));
+}
+
+// "Metti barcode Zelko dove manca" asks with the archive's counts and the demo's sign.
+TEST(ImportFileForm, MettiBarcodeZelkoAsksAboutTheCartonsWithoutBarcode) {
+    test::ConsoleFixture f;
+    {
+        fb::Transaction t(f.context->IBDatabase1());
+        f.context->IBDatabase1().executeImmediate(
+            t, "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO) VALUES (9001, 1)");
+        t.commit();
+    }
+    TImportFileForm form(f.dataModule, CorvelaneWiring(), f.ui);
+    f.ui.answers.push_back(false);
+    auto* button = form.findChild<QPushButton*>(QStringLiteral("Barcode_Zelko_ButtonMettiBarcodeZelko"));
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_EQ(f.ui.questions.size(), 1) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f.ui.questions[0].contains(QStringLiteral("Totale record senza barcode: 1\r")));
+    EXPECT_TRUE(f.ui.questions[0].contains(QStringLiteral("Sigla segna-cartone: \"DM\"")))
+        << f.ui.questions[0].toStdString();
 }

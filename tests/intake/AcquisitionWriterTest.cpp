@@ -70,7 +70,7 @@ void refuse(fb::Attachment& archive, const char* table, const char* condition) {
 class RecordingReplica : public ReplicaTransferMarking {
 public:
     explicit RecordingReplica(QStringList& marked) : m_marked(marked) {}
-    void markTransferred(const QStringList& values) override { m_marked = values; }
+    void markTransferred(TTabXForm&, const QStringList& values) override { m_marked = values; }
 
 private:
     QStringList& m_marked;
