@@ -6,6 +6,7 @@
 #include "intake/ProvinceRegularisation.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFileConverter.h"
+#include "intake/WritingStage.h"
 
 namespace corvelane {
 

@@ -6,16 +6,18 @@
 #include "frame/Interaction.h"
 #include "frame/SettingKeys.h"
 #include "frame/TabX.h"
+#include "intake/AcquisitionRequest.h"
+#include "intake/AnalysisFindings.h"
 #include "intake/FilePallets.h"
 #include "intake/PreLoadCorveLane.h"
+#include "intake/PreparedFile.h"
 #include "intake/ReplicaTransferMarking.h"
 #include "intake/SenderCoding.h"
 #include "intake/SenderMode.h"
 #include "intake/ShipmentWriting.h"
+#include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-
-#include <QFile>
 
 namespace corvelane {
 
@@ -30,28 +32,29 @@ void AcquisitionWriter::setSenderCoding(std::unique_ptr<SenderCoding> coding) {
     m_senders = std::move(coding);
 }
 
-WritingOutcome AcquisitionWriter::write(AcquisitionState& state) {
-    Interaction& ui = *state.ui;
-    TTabXForm& tabx = state.dataModule->context();
+WritingOutcome AcquisitionWriter::write(const WritingInput& input) {
+    Interaction& ui = input.ui;
+    TDataModuleCorvelane& dataModule = *input.request.dataModule;
+    TTabXForm& tabx = dataModule.context();
     m_summary = {};
 
     ShipmentWriting::Options options;
     options.clientPerShipment =
         tabx.ValoreTabX(QStringLiteral("ForzaCreazioneCliOgniSpediz"), false) == QLatin1String("1");
-    options.startedAt = state.dataModule->clock().now();
+    options.startedAt = dataModule.clock().now();
     options.beforeLine = m_beforeLine;
     // The settings form writes the key under the same name.
-    const bool markReplica =
-        tabx.ValoreTabX(QLatin1String(SettingKeys::AggiornaReplicaImportCorvelane), false) == QLatin1String("1");
+    const bool markReplica = tabx.ValoreTabX(QLatin1String(SettingKeys::AggiornaReplicaImportCorvelane),
+                                             false) == QLatin1String("1");
 
     QString fileNumber;
     QString failure;
     {
-        ShipmentWriting writing(state, options);
+        ShipmentWriting writing(input, options);
         try {
             writing.run();
             // Every row of the file that went in becomes permanent at once.
-            state.transaction->commitRetaining();
+            input.transaction.commitRetaining();
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         } catch (...) {
@@ -61,21 +64,23 @@ WritingOutcome AcquisitionWriter::write(AcquisitionState& state) {
         m_summary = writing.summary();
         if (!failure.isEmpty()) {
             try {
-                state.transaction->rollbackRetaining();
+                input.transaction.rollbackRetaining();
             } catch (const std::exception&) {
                 // The transaction is gone with the connection: nothing of it was kept.
             }
         }
     }
     if (!failure.isEmpty()) {
+        WritingOutcome outcome{false, fileNumber, m_summary};
         // The identifiers handed out for the file were never used.
-        if (state.dispenser && state.session != 0) {
-            PreLoadCorveLane::markSessionError(*state.dispenser, state.session, ui);
-            state.session = 0; // marked: the caller's clean-up need not mark it again
+        fb::Attachment* dispenser = input.request.dispenser;
+        if (dispenser && input.file.session != 0) {
+            PreLoadCorveLane::markSessionError(*dispenser, input.file.session, ui);
+            outcome.sessionMarked = true;
         }
-        cleanUp(state);
+        ui.progress(-1);
         ui.error(failure);
-        return {false, fileNumber, m_summary};
+        return outcome;
     }
 
     // The file is committed: what follows reports its failures and undoes nothing.
@@ -87,24 +92,24 @@ WritingOutcome AcquisitionWriter::write(AcquisitionState& state) {
         }
     };
     if (markReplica && m_summary.ordersAdded)
-        afterCommit([&] { markReplicaRows(state, fileNumber); });
-    if (state.depositor.senderMode() == SenderMode::CodedBySenderCode)
-        afterCommit([&] { codeSenders(state); });
-    if (state.workType == 0)
-        afterCommit([&] { registerPallets(state, fileNumber); });
+        afterCommit([&] { markReplicaRows(input, fileNumber); });
+    if (input.file.depositor.senderMode() == SenderMode::CodedBySenderCode)
+        afterCommit([&] { codeSenders(input); });
+    if (input.request.workType == 0)
+        afterCommit([&] { registerPallets(input, fileNumber); });
 
-    cleanUp(state);
+    ui.progress(-1);
     ui.message(m_summary.hasFailures() ? MessageKind::Warning : MessageKind::Information,
                QStringLiteral("Acquisizione completata"));
     return {true, fileNumber, m_summary};
 }
 
-void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& fileNumber) {
-    Interaction& ui = *state.ui;
+void AcquisitionWriter::markReplicaRows(const WritingInput& input, const QString& fileNumber) {
+    Interaction& ui = input.ui;
     QStringList values;
     try {
-        fb::Statement info(*state.transaction, "SELECT DISTINCT INFO3M FROM CORVELANE WHERE CORVELANE_NAME = "
-                                               ":CORVELANE_NAME AND INFO3M IS NOT NULL ORDER BY 1");
+        fb::Statement info(input.transaction, "SELECT DISTINCT INFO3M FROM CORVELANE WHERE CORVELANE_NAME = "
+                                              ":CORVELANE_NAME AND INFO3M IS NOT NULL ORDER BY 1");
         info.set("CORVELANE_NAME", fileNumber);
         info.execute();
         while (info.fetch())
@@ -120,7 +125,7 @@ void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& 
     try {
         if (!m_replica)
             throw std::runtime_error("Collegamento a Replica non configurato in questa installazione");
-        m_replica->markTransferred(state.dataModule->context(), values);
+        m_replica->markTransferred(input.request.dataModule->context(), values);
     } catch (const std::exception& error) {
         ui.error(QStringLiteral("Impossibile stabilire la connessione a Replica:\r") +
                  QString::fromUtf8(error.what()));
@@ -129,60 +134,55 @@ void AcquisitionWriter::markReplicaRows(AcquisitionState& state, const QString& 
     ui.memo(QStringLiteral("Aggiornato Replica: ") + values.join(QLatin1Char(',')));
 }
 
-void AcquisitionWriter::codeSenders(AcquisitionState& state) {
-    if (state.depositor.senderMode() != SenderMode::CodedBySenderCode || state.sendersToCode.empty())
+void AcquisitionWriter::codeSenders(const WritingInput& input) {
+    const std::vector<SenderToCode>& senders = input.findings.sendersToCode;
+    if (input.file.depositor.senderMode() != SenderMode::CodedBySenderCode || senders.empty())
         return;
+    Interaction& ui = input.ui;
     if (m_senders) {
-        m_senders->codeNewSenders(state, *state.ui);
+        m_senders->codeNewSenders(input.file, senders, ui);
         return;
     }
     // Without the coding service no sender is coded: each is reported as not coded.
-    Interaction& ui = *state.ui;
     ui.memo(QStringLiteral("Inizio codifica soggetti (depositante con Modalità gestione Mittente \"%1\")")
                 .arg(senderModeName(SenderMode::CodedBySenderCode)));
     ui.memo(QStringLiteral("Codifica soggetti non configurata in questa installazione"));
-    for (const AcquisitionState::SenderToCode& sender : state.sendersToCode)
+    for (const SenderToCode& sender : senders)
         ui.memo(QStringLiteral("Fallita codifica soggetto SENDER_CODE [106] \"%1\", SENDER [50] \"%2\"")
                     .arg(sender.code, sender.name));
     ui.memo(QStringLiteral("Totale soggetti codificati: 0"));
-    ui.memo(QStringLiteral("Totale codifiche soggetti fallite: %1")
-                .arg(Formats::count(qint64(state.sendersToCode.size()))));
+    ui.memo(
+        QStringLiteral("Totale codifiche soggetti fallite: %1").arg(Formats::count(qint64(senders.size()))));
 }
 
-void AcquisitionWriter::registerPallets(AcquisitionState& state, const QString& fileNumber) {
-    TTabXForm& tabx = state.dataModule->context();
-    if (!state.dispenser || !state.dispenser->isConnected()) {
-        state.ui->memo(QString());
-        state.ui->memo(QStringLiteral("Verifica dati pallet"));
-        state.ui->memo(QStringLiteral("Registrazione pallet fallita:"));
-        state.ui->memo(QStringLiteral("Archivio dispenser non collegato"));
+void AcquisitionWriter::registerPallets(const WritingInput& input, const QString& fileNumber) {
+    Interaction& ui = input.ui;
+    TTabXForm& tabx = input.request.dataModule->context();
+    fb::Attachment* dispenser = input.request.dispenser;
+    if (!dispenser || !dispenser->isConnected()) {
+        ui.memo(QString());
+        ui.memo(QStringLiteral("Verifica dati pallet"));
+        ui.memo(QStringLiteral("Registrazione pallet fallita:"));
+        ui.memo(QStringLiteral("Archivio dispenser non collegato"));
         return;
     }
     if (!m_pallets) {
-        state.ui->memo(QString());
-        state.ui->memo(QStringLiteral("Verifica dati pallet"));
-        state.ui->memo(QStringLiteral("Registrazione pallet fallita:"));
-        state.ui->memo(QStringLiteral("Registrazione pallet non configurata in questa installazione"));
+        ui.memo(QString());
+        ui.memo(QStringLiteral("Verifica dati pallet"));
+        ui.memo(QStringLiteral("Registrazione pallet fallita:"));
+        ui.memo(QStringLiteral("Registrazione pallet non configurata in questa installazione"));
         return;
     }
     FilePallets::Registration registration;
     registration.company = tabx.GetNomeDitta();
-    registration.depositor = state.depositor.code;
-    registration.cartonSign = state.depositor.cartonSign;
+    registration.depositor = input.file.depositor.code;
+    registration.cartonSign = input.file.depositor.cartonSign;
     registration.userNumber = tabx.GetNumUser();
     registration.mainArchive = &tabx.IBDatabase1();
-    registration.dispenser = state.dispenser;
+    registration.dispenser = dispenser;
     registration.barcodeSource = int(
         Formats::toInteger(tabx.ValoreTabX(QStringLiteral("SorgenteBarcode"), false).trimmed()).value_or(0));
-    m_pallets->registerPallets(*state.ui, registration, fileNumber);
-}
-
-// The temporary files go before the end message, and the progress bar with them.
-void AcquisitionWriter::cleanUp(AcquisitionState& state) {
-    for (const QString& name : state.temporaryFiles)
-        if (!name.isEmpty())
-            QFile::remove(name);
-    state.ui->progress(-1);
+    m_pallets->registerPallets(ui, registration, fileNumber);
 }
 
 } // namespace corvelane

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intake/AcquisitionState.h"
 #include "intake/AcquisitionSummary.h"
+#include "intake/WritingStage.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +20,7 @@ class SenderCoding;
 //
 // When an error escapes the per-shipment handling nothing of the file is kept: the
 // transaction is rolled back, the pre-load session is marked 'ERRORE' and the error shown.
+// The temporary files of the run are the caller's.
 class AcquisitionWriter : public WritingStage {
 public:
     // Without `pallets` the client's pallets are not registered (the memo says so).
@@ -33,16 +34,15 @@ public:
     // Called before each line is written, outside the handling of the line's own failures.
     void setBeforeLine(std::function<void(qint64 row)> beforeLine) { m_beforeLine = std::move(beforeLine); }
 
-    WritingOutcome write(AcquisitionState& state) override;
+    WritingOutcome write(const WritingInput& input) override;
 
     // The totals of the last write.
     const AcquisitionSummary& summary() const { return m_summary; }
 
 private:
-    void markReplicaRows(AcquisitionState& state, const QString& fileNumber);
-    void codeSenders(AcquisitionState& state);
-    void registerPallets(AcquisitionState& state, const QString& fileNumber);
-    static void cleanUp(AcquisitionState& state);
+    void markReplicaRows(const WritingInput& input, const QString& fileNumber);
+    void codeSenders(const WritingInput& input);
+    void registerPallets(const WritingInput& input, const QString& fileNumber);
 
     std::unique_ptr<FilePallets> m_pallets;
     std::unique_ptr<ReplicaTransferMarking> m_replica;

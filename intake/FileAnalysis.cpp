@@ -5,10 +5,11 @@
 #include "frame/Formats.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
-#include "intake/AcquisitionState.h"
+#include "intake/AcquisitionRequest.h"
 #include "intake/AlbaranChecks.h"
 #include "intake/Post2020Consolidation.h"
 #include "intake/PostcodeTable.h"
+#include "intake/PreparedFile.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFields.h"
 #include "intake/ShipmentFileReader.h"
@@ -153,35 +154,36 @@ struct FileAnalysis::Survey {
     QString consigneeCode;         // the first consignee code finding
 };
 
-FileAnalysis::FileAnalysis(AcquisitionState& state, SenderRegistry* senders)
-    : m_state(state), m_senders(senders) {}
+FileAnalysis::FileAnalysis(const AcquisitionRequest& request, const PreparedFile& file,
+                           fb::Transaction& transaction, Interaction& ui, SenderRegistry* senders)
+    : m_request(request), m_file(file), m_transaction(transaction), m_ui(ui), m_senders(senders) {}
 
 FileAnalysis::~FileAnalysis() = default;
 
 void FileAnalysis::memo(const QString& line) {
-    m_state.ui->memo(line);
+    m_ui.memo(line);
 }
 
-bool FileAnalysis::run() {
-    m_state.ui->clearMemo();
+const AnalysisFindings& FileAnalysis::run() {
+    m_findings = {};
+    m_ui.clearMemo();
     memo(QStringLiteral("Inizio analisi file"));
-    if (!survey())
-        return false;
-    return checkFileNumber() && checkShipmentNumbers() && checkExtraRefOrd() && checkPostcodes() &&
-           checkRs() && checkQuantities() && checkPost2020() && checkConsigneeCodes() &&
-           checkDeliveryNotes() && checkSenders();
+    m_findings.acquirable = survey() && checkFileNumber() && checkShipmentNumbers() && checkExtraRefOrd() &&
+                            checkPostcodes() && checkRs() && checkQuantities() && checkPost2020() &&
+                            checkConsigneeCodes() && checkDeliveryNotes() && checkSenders();
+    return m_findings;
 }
 
 bool FileAnalysis::survey() {
     m_survey = std::make_unique<Survey>();
     Survey& s = *m_survey;
-    const bool compareByShipment = !m_state.importChecksDisabled;
-    const bool compareByExtraRefOrd = m_state.extraRefOrdChecks;
-    const QString& path = m_state.integratedFile;
+    const bool compareByShipment = !m_file.importChecksDisabled;
+    const bool compareByExtraRefOrd = m_file.extraRefOrdChecks;
+    const QString& path = m_file.integratedFile;
 
     ShipmentFileReader reader(path);
-    const qint64 total = ShipmentFileReader::countLines(path, m_state.skipFirstLine);
-    if (!reader.open(m_state.skipFirstLine)) {
+    const qint64 total = ShipmentFileReader::countLines(path, m_file.skipFirstLine);
+    if (!reader.open(m_file.skipFirstLine)) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(path, reader.errorString()));
         return false;
     }
@@ -191,7 +193,7 @@ bool FileAnalysis::survey() {
         if (total > 0) {
             const int percent = int(std::lround(double(reader.linesRead()) * 100.0 / double(total)));
             if (percent != shownPercent)
-                m_state.ui->progress(shownPercent = percent);
+                m_ui.progress(shownPercent = percent);
         }
         const QStringView fileNumber = reader.field(ShipmentFields::FileNumber);
         if (!s.anyLine) {
@@ -267,7 +269,7 @@ bool FileAnalysis::survey() {
                                .arg(nameCode);
         }
     }
-    m_state.ui->progress(-1);
+    m_ui.progress(-1);
     if (!reader.errorString().isEmpty()) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(path, reader.errorString()));
         return false;
@@ -288,15 +290,14 @@ bool FileAnalysis::checkFileNumber() {
                  "File Number [01] \"%1\" supera la dimensione massima (20 car.): verrà troncato a \"%2\"")
                  .arg(s.fileNumber, fileNumber));
     }
-    m_state.fileNumber = fileNumber;
+    m_findings.fileNumber = fileNumber;
 
     if (s.severalFileNumbers) {
         memo(QStringLiteral("Il file contiene più di un File Number [01]"));
         return false;
     }
     // File Numbers are stored with the acute accent in place of each apostrophe.
-    fb::Statement acquired(*m_state.transaction,
-                           "SELECT FIRST 1 1 FROM CORVELANE WHERE CORVELANE_NAME = :NOME");
+    fb::Statement acquired(m_transaction, "SELECT FIRST 1 1 FROM CORVELANE WHERE CORVELANE_NAME = :NOME");
     acquired.set("NOME", withAcuteAccents(fileNumber));
     if (acquired.scalarInt() > 0) {
         memo(QStringLiteral("Il file con File Number [01] \"%1\" è già stato acquisito").arg(fileNumber));
@@ -306,11 +307,11 @@ bool FileAnalysis::checkFileNumber() {
 }
 
 bool FileAnalysis::checkShipmentNumbers() {
-    if (m_state.importChecksDisabled)
+    if (m_file.importChecksDisabled)
         return true;
     const Survey& s = *m_survey;
     bool passed = true;
-    fb::Statement acquired(*m_state.transaction, "SELECT FIRST 1 1 FROM CORVELANE WHERE PROG_NR = :PROG_NR");
+    fb::Statement acquired(m_transaction, "SELECT FIRST 1 1 FROM CORVELANE WHERE PROG_NR = :PROG_NR");
     for (const QString& shipment : s.shipmentNumbers) {
         const auto number = Formats::toInteger(shipment);
         if (!number) {
@@ -327,18 +328,18 @@ bool FileAnalysis::checkShipmentNumbers() {
     }
     for (const QString& line : s.missingBarcodes)
         memo(line);
-    m_state.barcodeMissing = !s.missingBarcodes.isEmpty();
+    m_findings.barcodeMissing = !s.missingBarcodes.isEmpty();
     for (const QString& line : s.byShipment.firstChange)
         memo(line);
     return passed && s.byShipment.firstChange.isEmpty();
 }
 
 bool FileAnalysis::checkExtraRefOrd() {
-    if (!m_state.extraRefOrdChecks)
+    if (!m_file.extraRefOrdChecks)
         return true;
     const Survey& s = *m_survey;
     bool passed = true;
-    fb::Statement acquired(*m_state.transaction,
+    fb::Statement acquired(m_transaction,
                            "SELECT FIRST 1 1 FROM CORVELANE WHERE EXTRA_REF_ORD = :EXTRA_REF_ORD");
     for (const QString& value : s.extraRefOrds) {
         if (value.isEmpty()) {
@@ -365,19 +366,19 @@ bool FileAnalysis::checkExtraRefOrd() {
 }
 
 bool FileAnalysis::checkPostcodes() {
-    const DepositorSettings& depositor = m_state.depositor;
+    const DepositorSettings& depositor = m_file.depositor;
     // With the address errors made non-blocking the writing stage records them per shipment.
-    if (!(depositor.post2020() || depositor.exitChecks()) || m_state.addressErrorsNonBlocking)
+    if (!(depositor.post2020() || depositor.exitChecks()) || m_request.addressErrorsNonBlocking)
         return true;
-    if (!m_state.postcodes || !m_state.postcodes->available()) {
+    if (!m_file.postcodes || !m_file.postcodes->available()) {
         memo(QStringLiteral("Non trovata tabella CAP_PROVINCE: impossibile procedere"));
         return false;
     }
     // The consignees gathered by Extra Ref. Ord. stand for those gathered by shipment.
     std::vector<Consignee>& consignees =
-        m_state.extraRefOrdChecks ? m_survey->byExtraRefOrd.consignees : m_survey->byShipment.consignees;
-    const bool byShipment = !m_state.importChecksDisabled;
-    const bool byExtraRefOrd = !byShipment && m_state.extraRefOrdChecks;
+        m_file.extraRefOrdChecks ? m_survey->byExtraRefOrd.consignees : m_survey->byShipment.consignees;
+    const bool byShipment = !m_file.importChecksDisabled;
+    const bool byExtraRefOrd = !byShipment && m_file.extraRefOrdChecks;
     bool passed = true;
     for (Consignee& c : consignees) {
         if (!PostcodeTable::isItalian(c.country()))
@@ -395,7 +396,7 @@ bool FileAnalysis::checkPostcodes() {
             continue;
         }
         c.postcode() = PostcodeTable::padded(c.postcode());
-        const auto province = m_state.postcodes->province(c.postcode());
+        const auto province = m_file.postcodes->province(c.postcode());
         if (!province) {
             QString line =
                 QStringLiteral("Il Post code [14] \"%1\" non è stato trovato nella tabella CAP_PROVINCE")
@@ -423,7 +424,7 @@ bool FileAnalysis::checkPostcodes() {
 }
 
 bool FileAnalysis::checkRs() {
-    if (m_state.importChecksDisabled)
+    if (m_file.importChecksDisabled)
         return true;
     const Survey& s = *m_survey;
     bool passed = true;
@@ -439,8 +440,8 @@ bool FileAnalysis::checkRs() {
 }
 
 bool FileAnalysis::checkQuantities() {
-    const DepositorSettings& depositor = m_state.depositor;
-    if (m_state.importChecksDisabled || depositor.post2020() ||
+    const DepositorSettings& depositor = m_file.depositor;
+    if (m_file.importChecksDisabled || depositor.post2020() ||
         !(depositor.exitChecks() || depositor.quantityConsolidation()))
         return true;
     const Survey& s = *m_survey;
@@ -467,18 +468,18 @@ bool FileAnalysis::checkQuantities() {
 }
 
 bool FileAnalysis::checkPost2020() {
-    if (!m_state.depositor.post2020())
+    if (!m_file.depositor.post2020())
         return true;
-    Post2020Consolidation consolidation(m_state.depositor);
-    const bool passed = consolidation.run(m_state.integratedFile, m_state.skipFirstLine);
+    Post2020Consolidation consolidation(m_file.depositor);
+    const bool passed = consolidation.run(m_file.integratedFile, m_file.skipFirstLine);
     for (const QString& line : consolidation.findings())
         memo(line);
-    m_state.post2020 = std::move(consolidation.figures());
+    m_findings.post2020 = std::move(consolidation.figures());
     return passed;
 }
 
 bool FileAnalysis::checkConsigneeCodes() {
-    if (m_state.importChecksDisabled || !m_state.depositor.fullConsigneeCode() ||
+    if (m_file.importChecksDisabled || !m_file.depositor.fullConsigneeCode() ||
         m_survey->consigneeCode.isEmpty())
         return true;
     memo(m_survey->consigneeCode);
@@ -486,16 +487,16 @@ bool FileAnalysis::checkConsigneeCodes() {
 }
 
 bool FileAnalysis::checkDeliveryNotes() {
-    if (m_state.importChecksDisabled || !m_state.depositor.albaranExplosion())
+    if (m_file.importChecksDisabled || !m_file.depositor.albaranExplosion())
         return true;
-    return AlbaranChecks(m_state.dataModule->context().IBDatabase1(), *m_state.ui)
-        .run(m_state.session, withAcuteAccents(m_state.fileNumber), m_state.depositor.esplosioneAlpi);
+    return AlbaranChecks(m_request.dataModule->context().IBDatabase1(), m_ui)
+        .run(m_file.session, withAcuteAccents(m_findings.fileNumber), m_file.depositor.esplosioneAlpi);
 }
 
 bool FileAnalysis::checkSenders() {
-    if (m_state.importChecksDisabled)
+    if (m_file.importChecksDisabled)
         return true;
-    switch (m_state.depositor.senderMode()) {
+    switch (m_file.depositor.senderMode()) {
     case SenderMode::NamedOnShipment:
         return checkNamedSenders();
     case SenderMode::RecognisedByName:
@@ -517,15 +518,15 @@ SenderRegistry& FileAnalysis::registry() {
 
 QString FileAnalysis::senderModeLine() const {
     return QStringLiteral("Il depositante ha la Modalità gestione Mittente impostata sull'opzione \"%1\"")
-        .arg(senderModeName(m_state.depositor.senderMode()));
+        .arg(senderModeName(m_file.depositor.senderMode()));
 }
 
 bool FileAnalysis::scanSenders(QStringList& anomalies, const SenderLine& line) {
-    const bool codeRequired = m_state.depositor.senderMode() == SenderMode::CodedBySenderCode;
-    ShipmentFileReader reader(m_state.integratedFile);
-    if (!reader.open(m_state.skipFirstLine)) {
+    const bool codeRequired = m_file.depositor.senderMode() == SenderMode::CodedBySenderCode;
+    ShipmentFileReader reader(m_file.integratedFile);
+    if (!reader.open(m_file.skipFirstLine)) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                 .arg(m_state.integratedFile, reader.errorString()));
+                 .arg(m_file.integratedFile, reader.errorString()));
         return false;
     }
     while (reader.next()) {
@@ -544,7 +545,7 @@ bool FileAnalysis::scanSenders(QStringList& anomalies, const SenderLine& line) {
     }
     if (!reader.errorString().isEmpty()) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                 .arg(m_state.integratedFile, reader.errorString()));
+                 .arg(m_file.integratedFile, reader.errorString()));
         return false;
     }
     return true;
@@ -596,7 +597,7 @@ bool FileAnalysis::checkSendersByName() {
         return list;
     };
     const SenderRegistry::Shipments shipments =
-        senders.shipments(m_state.session, namesOf(recognised), namesOf(unrecognised))
+        senders.shipments(m_file.session, namesOf(recognised), namesOf(unrecognised))
             .value_or(SenderRegistry::Shipments{inFile(recognised), inFile(unrecognised)});
     memo(senderModeLine());
     memo(QStringLiteral("Nel file sono stati rilevati:"));
@@ -617,7 +618,7 @@ bool FileAnalysis::checkSendersByCode() {
     std::vector<Mismatch> mismatches;
     QSet<QString> looked;
     QHash<QString, QString> firstSender;
-    std::vector<AcquisitionState::SenderToCode> toCode;
+    std::vector<SenderToCode> toCode;
     QStringList anomalies;
     const bool read = scanSenders(anomalies, [&](const QString& sender, const QString& code,
                                                  const ShipmentFileReader&, QStringList& found) {
@@ -653,7 +654,7 @@ bool FileAnalysis::checkSendersByCode() {
                      .arg(m.code, m.registryName, m.sender));
         return false;
     }
-    m_state.sendersToCode = std::move(toCode);
+    m_findings.sendersToCode = std::move(toCode);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/AnalysisFindings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,13 @@
 
 namespace corvelane {
 
-struct AcquisitionState;
+class Interaction;
 class SenderRegistry;
+struct AcquisitionRequest;
+struct PreparedFile;
+namespace fb {
+class Transaction;
+} // namespace fb
 class ShipmentFileReader;
 
 // The analysis of an integrated shipment file before it is acquired: the checks over the
@@ -22,22 +29,25 @@ class ShipmentFileReader;
 // Ref. Ord. checks; postcodes and provinces against CAP_PROVINCE; RS [29] per shipment; the
 // quantity check; the post-2020 consolidation; the consignee code check; the delivery-note
 // (ALBARAN) checks; the sender checks. Which run depends on the depositor's settings and the
-// options of the acquisition, all read from the state.
+// options of the acquisition, read from the prepared file and the request.
 //
-// The main-archive queries run in the state's transaction, which the writing stage goes on
+// The main-archive queries run in the analysis' transaction, which the writing stage goes on
 // using; nothing is written.
 class FileAnalysis {
 public:
     // `senders` is needed only for depositors in sender mode 3 or 4 (the preparation stops
     // those without one).
-    FileAnalysis(AcquisitionState& state, SenderRegistry* senders);
+    FileAnalysis(const AcquisitionRequest& request, const PreparedFile& file, fb::Transaction& transaction,
+                 Interaction& ui, SenderRegistry* senders);
     ~FileAnalysis();
 
-    // True when the file may be acquired. Sets the state's File Number as the file gives it
-    // (CORVELANE_NAME holds it with each apostrophe as "´", and is looked up so), the
-    // console's last File Number, the missing-barcode mark, the post-2020 figures and the
-    // senders to code. Database errors propagate.
-    bool run();
+    // The findings, acquirable when the file may be acquired: the File Number as the file
+    // gives it (CORVELANE_NAME holds it with each apostrophe as "´", and is looked up so),
+    // the missing-barcode mark, the post-2020 figures and the senders to code. Database
+    // errors propagate.
+    const AnalysisFindings& run();
+    // What the last run found so far, also when an error stopped it.
+    const AnalysisFindings& findings() const { return m_findings; }
 
 private:
     struct Survey;
@@ -70,8 +80,12 @@ private:
     SenderRegistry& registry();
     void memo(const QString& line);
 
-    AcquisitionState& m_state;
+    const AcquisitionRequest& m_request;
+    const PreparedFile& m_file;
+    fb::Transaction& m_transaction;
+    Interaction& m_ui;
     SenderRegistry* m_senders;
+    AnalysisFindings m_findings;
     std::unique_ptr<Survey> m_survey;
 };
 

@@ -3,31 +3,26 @@
 #include "frame/RecordingInteraction.h"
 #include "intake/AcquisitionRequest.h"
 #include "intake/AcquisitionResult.h"
-#include "intake/AcquisitionState.h"
 
 #include <memory>
 
 namespace corvelane {
 
-class PostcodeTable;
+class AcquisitionCleanUp;
 class PreLoadPresenter;
 class SenderRegistry;
 class ShipmentFileConverter;
-class ShipmentInputPreparation;
 class WritingStage;
-namespace fb {
-class Attachment;
-class Transaction;
-} // namespace fb
 
-// The acquisition of a shipment file the user picked with "File": the preparation (file
-// checks, spreadsheet and conversion script, the depositor's settings, the sender registry,
-// the pre-load with its answer, the contact settings), the analysis of the integrated file,
-// the question "Acquisire il file?" and, on Yes, the writing stage.
+// The acquisition of a shipment file the user picked with "File": after the file checks, the
+// preparation gives the prepared file (AcquisitionPreparation), the analysis its findings and
+// decision (FileAnalysis), the question "Acquisire il file?" and, on Yes, the writing stage
+// its counts. Each stage takes what it needs and hands its output to the next.
 //
-// Every stop after the file checks cleans up: the analysis' transaction is rolled back, the
-// temporary files go and the pre-load session's identifiers are marked 'ERRORE'. The
-// request is only read; what the console shows afterwards comes in the result.
+// One clean-up (AcquisitionCleanUp) runs on every way out after the file checks: the
+// temporary files go and, unless the file was acquired, the analysis' transaction is rolled
+// back and the pre-load session's identifiers are marked 'ERRORE'. The request is only
+// read; what the console shows afterwards comes in the result.
 //
 //     const AcquisitionResult result =
 //         HandPickedAcquisition(request, nullptr, converter, senders, writing).run();
@@ -46,9 +41,6 @@ public:
     // Runs once.
     AcquisitionResult run();
 
-    // What the acquisition carried so far (for tests).
-    const AcquisitionState& state() const { return m_state; }
-
 private:
     // How far a run went, before it becomes the result's outcome.
     enum class Stop {
@@ -56,13 +48,7 @@ private:
         Declined, // No to "Acquisire il file?"
         Acquired, // the writing stage acquired the file
     };
-    Stop walk();
-    bool prepare();
-    bool readDepositor();
-    bool prepareSenders();
-    bool readContactSettings();
-    void cleanUp(bool acquired) noexcept;
-    QString global(const QString& key) const;
+    Stop walk(AcquisitionCleanUp& cleanUp);
 
     const AcquisitionRequest m_request;
     RecordingInteraction m_ui;
@@ -72,12 +58,7 @@ private:
     SenderRegistry* m_senders;
     WritingStage* m_writing;
 
-    AcquisitionState m_state;
     AcquisitionResult m_result;
-    std::unique_ptr<ShipmentInputPreparation> m_preparation;
-    std::unique_ptr<fb::Attachment> m_warehouse;
-    std::unique_ptr<fb::Transaction> m_transaction;
-    std::unique_ptr<PostcodeTable> m_postcodes;
 };
 
 } // namespace corvelane

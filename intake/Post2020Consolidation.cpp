@@ -6,6 +6,7 @@
 #include "intake/ShipmentValue.h"
 
 #include <array>
+#include <utility>
 
 namespace corvelane {
 
@@ -203,191 +204,211 @@ bool Post2020Consolidation::finish() {
     return m_passed;
 }
 
-void Post2020Consolidation::applyRules() {
+// Each rule reports its first failing shipment only.
+struct Post2020Consolidation::RuleReports {
     std::array<bool, RuleCount> reported{};
-    const auto failRule = [&](Rule rule, const QString& message) {
-        if (reported[rule])
-            return;
-        reported[rule] = true;
-        fail(message);
-    };
-    const bool requestedPairsMode = m_depositor.requestedPairs();
 
-    // Requested Pairs: the mode needs both figures on every shipment, without it neither may
-    // be there.
+    // True the first time `rule` fails.
+    bool first(Rule rule) { return !std::exchange(reported[rule], true); }
+};
+
+// The rules in the order their findings are written: the Requested Pairs presence over all
+// shipments, then shipment by shipment its requested pairs, pairs, quantities, weights and
+// volumes.
+void Post2020Consolidation::applyRules() {
+    checkRequestedPairsPresence();
+    RuleReports reports;
+    for (Post2020Shipment& s : m_figures.shipments) {
+        consolidateRequestedPairs(s, reports);
+        consolidatePairs(s, reports);
+        consolidateQuantities(s, reports);
+        consolidateWeights(s, reports);
+        consolidateVolumes(s, reports);
+    }
+}
+
+// Requested Pairs: the mode needs both figures on every shipment, without it neither may be
+// there. The first shipment that fails is the only one reported.
+void Post2020Consolidation::checkRequestedPairsPresence() {
+    const bool requestedPairsMode = m_depositor.requestedPairs();
     for (const Post2020Shipment& s : m_figures.shipments) {
-        if (reported[RequestedPairsPresence])
-            break;
+        const QString shipment = quoted(s.shipmentNumber);
         if (requestedPairsMode) {
             if (!given(s.totalRequestedPairs))
-                failRule(
-                    RequestedPairsPresence,
-                    QStringLiteral("La modalità Requested Pairs è attiva ma TOTAL REQUESTED PAIRS [74] non è "
+                return fail(
+                    QStringLiteral("La modalità Requested Pairs è attiva ma TOTAL REQUESTED PAIRS [74] "
+                                   "non è valorizzato per Shipment No [03] %1")
+                        .arg(shipment));
+            if (!s.hasRequestedPairs)
+                return fail(
+                    QStringLiteral("La modalità Requested Pairs è attiva ma REQUESTED PAIRS [73] non è "
                                    "valorizzato per Shipment No [03] %1")
-                        .arg(quoted(s.shipmentNumber)));
-            else if (!s.hasRequestedPairs)
-                failRule(RequestedPairsPresence,
-                         QStringLiteral("La modalità Requested Pairs è attiva ma REQUESTED PAIRS [73] non è "
-                                        "valorizzato per Shipment No [03] %1")
-                             .arg(quoted(s.shipmentNumber)));
+                        .arg(shipment));
         } else {
             if (given(s.totalRequestedPairs))
-                failRule(
-                    RequestedPairsPresence,
-                    QStringLiteral("La modalità Requested Pairs non è attiva ma TOTAL REQUESTED PAIRS [74] è "
+                return fail(
+                    QStringLiteral("La modalità Requested Pairs non è attiva ma TOTAL REQUESTED PAIRS "
+                                   "[74] è valorizzato per Shipment No [03] %1")
+                        .arg(shipment));
+            if (s.hasRequestedPairs)
+                return fail(
+                    QStringLiteral("La modalità Requested Pairs non è attiva ma REQUESTED PAIRS [73] è "
                                    "valorizzato per Shipment No [03] %1")
-                        .arg(quoted(s.shipmentNumber)));
-            else if (s.hasRequestedPairs)
-                failRule(RequestedPairsPresence,
-                         QStringLiteral("La modalità Requested Pairs non è attiva ma REQUESTED PAIRS [73] è "
-                                        "valorizzato per Shipment No [03] %1")
-                             .arg(quoted(s.shipmentNumber)));
+                        .arg(shipment));
         }
     }
+}
 
-    for (Post2020Shipment& s : m_figures.shipments) {
-        const QString shipment = quoted(s.shipmentNumber);
-        const bool onPallet = s.cartonsOnPallet && *s.cartonsOnPallet >= 1;
+// CRT_ON_PLT and requested pairs: a shipment on pallets cannot be in Requested Pairs mode;
+// off pallets the mode takes neither quantities nor a total quantity, and its total of
+// requested pairs is their sum.
+void Post2020Consolidation::consolidateRequestedPairs(Post2020Shipment& s, RuleReports& reports) {
+    if (!m_depositor.requestedPairs())
+        return;
+    const QString shipment = quoted(s.shipmentNumber);
+    const bool onPallet = s.cartonsOnPallet && *s.cartonsOnPallet >= 1;
+    if (onPallet) {
+        if (reports.first(CrtOnPltRule))
+            fail(QStringLiteral("Modalità Requested Pairs attiva e dato CRT_ON_PLT [62] "
+                                "presente per Shipment No [03] %1")
+                     .arg(shipment));
+        return;
+    }
+    if ((s.totalQuantity && *s.totalQuantity > 0) || s.hasQuantity) {
+        if (reports.first(RequestedPairsTotal))
+            fail(QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente mentre "
+                                "sono valorizzati Quantity[10] o Tot. Q.ty shipment [31] per Shipment No "
+                                "[03] %1")
+                     .arg(shipment));
+        return;
+    }
+    qint64 sum = 0;
+    for (const Post2020Carton& c : s.cartons)
+        sum += c.requestedPairs.value_or(0);
+    if (!given(s.totalRequestedPairs))
+        s.totalRequestedPairs = sum;
+    else if (*s.totalRequestedPairs != sum && reports.first(RequestedPairsTotal))
+        fail(QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente "
+                            "mentre sono valorizzati Quantity[10] o Tot. Q.ty shipment [31], ma "
+                            "TOTAL REQUESTED PAIRS [74] non coincide con la somma totale di "
+                            "REQUESTED PAIRS [73] per Shipment No [03] %1")
+                 .arg(shipment));
+}
 
-        // CRT_ON_PLT and requested pairs.
-        if (onPallet) {
-            if (requestedPairsMode)
-                failRule(CrtOnPltRule,
-                         QStringLiteral("Modalità Requested Pairs attiva e dato CRT_ON_PLT [62] "
-                                        "presente per Shipment No [03] %1")
-                             .arg(shipment));
-        } else if (requestedPairsMode) {
-            if ((s.totalQuantity && *s.totalQuantity > 0) || s.hasQuantity) {
-                failRule(RequestedPairsTotal,
-                         QStringLiteral(
-                             "Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente mentre "
-                             "sono valorizzati Quantity[10] o Tot. Q.ty shipment [31] per Shipment No "
-                             "[03] %1")
-                             .arg(shipment));
-            } else {
-                qint64 sum = 0;
-                for (const Post2020Carton& c : s.cartons)
-                    sum += c.requestedPairs.value_or(0);
-                if (!given(s.totalRequestedPairs))
-                    s.totalRequestedPairs = sum;
-                else if (*s.totalRequestedPairs != sum)
-                    failRule(
-                        RequestedPairsTotal,
-                        QStringLiteral("Modalità Requested Pairs attiva, dato CRT_ON_PLT [62] non presente "
-                                       "mentre sono valorizzati Quantity[10] o Tot. Q.ty shipment [31], ma "
-                                       "TOTAL REQUESTED PAIRS [74] non coincide con la somma totale di "
-                                       "REQUESTED PAIRS [73] per Shipment No [03] %1")
-                            .arg(shipment));
+// Pairs: PAIRS MASTER is the sum of the pairs, when the cartons give them.
+void Post2020Consolidation::consolidatePairs(Post2020Shipment& s, RuleReports& reports) {
+    if (!s.hasPairs)
+        return;
+    qint64 sum = 0;
+    for (const Post2020Carton& c : s.cartons)
+        sum += c.pairs.value_or(0);
+    if (!given(s.pairsMaster))
+        s.pairsMaster = sum;
+    else if (*s.pairsMaster != sum && reports.first(PairsTotal))
+        fail(QStringLiteral("PAIRS MASTER [64] è valorizzato ma non coincide con la somma "
+                            "totale di PAIRS_QTY [60] per Shipment No [03] %1")
+                 .arg(quoted(s.shipmentNumber)));
+}
+
+// Quantities: the total is the sum of the quantities, a carton line always standing for at
+// least one carton.
+void Post2020Consolidation::consolidateQuantities(Post2020Shipment& s, RuleReports& reports) {
+    qint64 sum = 0;
+    for (const Post2020Carton& c : s.cartons)
+        sum += c.quantity.value_or(0) == 0 ? 1 : *c.quantity;
+    if (!given(s.totalQuantity))
+        s.totalQuantity = sum;
+    else if (*s.totalQuantity != sum && reports.first(QuantityTotal))
+        fail(QStringLiteral("Tot. Q.ty shipment [31] è valorizzato ma non coincide con "
+                            "la somma totale di Quantity [10] per Shipment No [03] %1")
+                 .arg(quoted(s.shipmentNumber)));
+}
+
+// The tares of a carton: by its pairs when it has them, else by the carton.
+Decimal Post2020Consolidation::netTare(const Post2020Carton& c) const {
+    return c.pairs ? m_depositor.pairxxNet * *c.pairs : m_depositor.crtxxNet;
+}
+
+Decimal Post2020Consolidation::weightDifference(const Post2020Carton& c) const {
+    return c.pairs ? (m_depositor.pairxxGross - m_depositor.pairxxNet) * *c.pairs
+                   : m_depositor.crtxxGross - m_depositor.crtxxNet;
+}
+
+Decimal Post2020Consolidation::volumeTare(const Post2020Carton& c) const {
+    return c.pairs ? m_depositor.pairxxVol * *c.pairs : m_depositor.crtxxVol;
+}
+
+// Weights: a given total bounds the gross weights (given, or derived from the net ones) or
+// is shared out over the quantity; without it the cartons' weights, derived from the tares
+// where missing, make the total.
+void Post2020Consolidation::consolidateWeights(Post2020Shipment& s, RuleReports& reports) {
+    const QString shipment = quoted(s.shipmentNumber);
+    const qint64 totalQuantity = s.totalQuantity.value_or(0);
+    if (!given(s.totalWeight)) {
+        Decimal sum;
+        for (Post2020Carton& c : s.cartons) {
+            if (!s.hasGrossWeight) {
+                if (!c.netWeight)
+                    c.netWeight = netTare(c).rescaled(kWeightScale);
+                c.grossWeight = (*c.netWeight + weightDifference(c)).rescaled(kWeightScale);
             }
+            sum = sum + c.grossWeight.value_or(Decimal());
         }
-
-        // Pairs.
-        if (s.hasPairs) {
-            qint64 sum = 0;
-            for (const Post2020Carton& c : s.cartons)
-                sum += c.pairs.value_or(0);
-            if (!given(s.pairsMaster))
-                s.pairsMaster = sum;
-            else if (*s.pairsMaster != sum)
-                failRule(PairsTotal,
-                         QStringLiteral("PAIRS MASTER [64] è valorizzato ma non coincide con la somma "
-                                        "totale di PAIRS_QTY [60] per Shipment No [03] %1")
-                             .arg(shipment));
+        s.totalWeight = sum.rescaled(kWeightScale);
+        return;
+    }
+    if (s.hasGrossWeight) {
+        Decimal sum;
+        for (const Post2020Carton& c : s.cartons)
+            sum = sum + c.grossWeight.value_or(Decimal());
+        if (sum > *s.totalWeight && reports.first(Weights))
+            fail(QStringLiteral("La somma totale di CRT GROSS WEIGHT [76] è maggiore di "
+                                "TOT_WEIGHT_SHIPM [45] per Shipment No [03] %1")
+                     .arg(shipment));
+    } else if (s.hasNetWeight) {
+        Decimal sum;
+        for (Post2020Carton& c : s.cartons) {
+            c.grossWeight = (c.netWeight.value_or(Decimal()) + weightDifference(c)).rescaled(kWeightScale);
+            sum = sum + *c.grossWeight;
         }
-
-        // Quantities: a carton line always stands for at least one carton.
-        {
-            qint64 sum = 0;
-            for (const Post2020Carton& c : s.cartons)
-                sum += c.quantity.value_or(0) == 0 ? 1 : *c.quantity;
-            if (!given(s.totalQuantity))
-                s.totalQuantity = sum;
-            else if (*s.totalQuantity != sum)
-                failRule(QuantityTotal,
-                         QStringLiteral("Tot. Q.ty shipment [31] è valorizzato ma non coincide con "
-                                        "la somma totale di Quantity [10] per Shipment No [03] %1")
-                             .arg(shipment));
+        if (sum > *s.totalWeight && reports.first(Weights))
+            fail(QStringLiteral("CRT GROSS WEIGHT [76] non è valorizzato e la somma totale di "
+                                "CRT NET WEIGHT [75]+XXDelTag è maggiore di TOT_WEIGHT_SHIPM "
+                                "[45] per Shipment No [03] %1")
+                     .arg(shipment));
+    } else if (totalQuantity > 0) {
+        for (Post2020Carton& c : s.cartons) {
+            c.grossWeight = dividedBy(*s.totalWeight, totalQuantity, kWeightScale);
+            c.netWeight = (*c.grossWeight - weightDifference(c)).rescaled(kWeightScale);
         }
-        const qint64 totalQuantity = s.totalQuantity.value_or(0);
+    }
+}
 
-        // The tares of a carton: by its pairs when it has them, else by the carton.
-        const auto netTare = [&](const Post2020Carton& c) {
-            return c.pairs ? m_depositor.pairxxNet * *c.pairs : m_depositor.crtxxNet;
-        };
-        const auto weightDifference = [&](const Post2020Carton& c) {
-            return c.pairs ? (m_depositor.pairxxGross - m_depositor.pairxxNet) * *c.pairs
-                           : m_depositor.crtxxGross - m_depositor.crtxxNet;
-        };
-        const auto volumeTare = [&](const Post2020Carton& c) {
-            return c.pairs ? m_depositor.pairxxVol * *c.pairs : m_depositor.crtxxVol;
-        };
-
-        // Weights.
-        if (given(s.totalWeight)) {
-            if (s.hasGrossWeight) {
-                Decimal sum;
-                for (const Post2020Carton& c : s.cartons)
-                    sum = sum + c.grossWeight.value_or(Decimal());
-                if (sum > *s.totalWeight)
-                    failRule(Weights, QStringLiteral("La somma totale di CRT GROSS WEIGHT [76] è maggiore di "
-                                                     "TOT_WEIGHT_SHIPM [45] per Shipment No [03] %1")
-                                          .arg(shipment));
-            } else if (s.hasNetWeight) {
-                Decimal sum;
-                for (Post2020Carton& c : s.cartons) {
-                    c.grossWeight =
-                        (c.netWeight.value_or(Decimal()) + weightDifference(c)).rescaled(kWeightScale);
-                    sum = sum + *c.grossWeight;
-                }
-                if (sum > *s.totalWeight)
-                    failRule(Weights,
-                             QStringLiteral("CRT GROSS WEIGHT [76] non è valorizzato e la somma totale di "
-                                            "CRT NET WEIGHT [75]+XXDelTag è maggiore di TOT_WEIGHT_SHIPM "
-                                            "[45] per Shipment No [03] %1")
-                                 .arg(shipment));
-            } else if (totalQuantity > 0) {
-                for (Post2020Carton& c : s.cartons) {
-                    c.grossWeight = dividedBy(*s.totalWeight, totalQuantity, kWeightScale);
-                    c.netWeight = (*c.grossWeight - weightDifference(c)).rescaled(kWeightScale);
-                }
-            }
-        } else {
-            Decimal sum;
-            for (Post2020Carton& c : s.cartons) {
-                if (!s.hasGrossWeight) {
-                    if (!c.netWeight)
-                        c.netWeight = netTare(c).rescaled(kWeightScale);
-                    c.grossWeight = (*c.netWeight + weightDifference(c)).rescaled(kWeightScale);
-                }
-                sum = sum + c.grossWeight.value_or(Decimal());
-            }
-            s.totalWeight = sum.rescaled(kWeightScale);
+// Volumes: a given total may not exceed the cartons' volumes, or is shared out over the
+// quantity; without it the cartons' volumes, from the tares where missing, make the total.
+void Post2020Consolidation::consolidateVolumes(Post2020Shipment& s, RuleReports& reports) {
+    const qint64 totalQuantity = s.totalQuantity.value_or(0);
+    if (!given(s.totalVolume)) {
+        Decimal sum;
+        for (Post2020Carton& c : s.cartons) {
+            if (!c.volume)
+                c.volume = volumeTare(c).rescaled(kCartonVolumeScale);
+            sum = sum + *c.volume;
         }
-
-        // Volumes.
-        if (given(s.totalVolume)) {
-            if (s.hasVolume) {
-                Decimal sum;
-                for (const Post2020Carton& c : s.cartons)
-                    sum = sum + c.volume.value_or(Decimal());
-                if (*s.totalVolume > sum)
-                    failRule(Volumes,
-                             QStringLiteral("TOT_VOL_SHIPM [46] è valorizzato ma è maggiore della somma "
-                                            "totale di CRT VOL [77] per Shipment No [03] %1")
-                                 .arg(shipment));
-            } else if (totalQuantity > 0) {
-                for (Post2020Carton& c : s.cartons)
-                    c.volume = dividedBy(*s.totalVolume, totalQuantity, kCartonVolumeScale);
-            }
-        } else {
-            Decimal sum;
-            for (Post2020Carton& c : s.cartons) {
-                if (!c.volume)
-                    c.volume = volumeTare(c).rescaled(kCartonVolumeScale);
-                sum = sum + *c.volume;
-            }
-            s.totalVolume = sum.rescaled(kTotalVolumeScale);
-        }
+        s.totalVolume = sum.rescaled(kTotalVolumeScale);
+        return;
+    }
+    if (s.hasVolume) {
+        Decimal sum;
+        for (const Post2020Carton& c : s.cartons)
+            sum = sum + c.volume.value_or(Decimal());
+        if (*s.totalVolume > sum && reports.first(Volumes))
+            fail(QStringLiteral("TOT_VOL_SHIPM [46] è valorizzato ma è maggiore della somma "
+                                "totale di CRT VOL [77] per Shipment No [03] %1")
+                     .arg(quoted(s.shipmentNumber)));
+    } else if (totalQuantity > 0) {
+        for (Post2020Carton& c : s.cartons)
+            c.volume = dividedBy(*s.totalVolume, totalQuantity, kCartonVolumeScale);
     }
 }
 

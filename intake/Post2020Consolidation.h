@@ -20,7 +20,7 @@ class ShipmentFileReader;
 //     Post2020Consolidation consolidation(depositor);
 //     const bool ok = consolidation.run(integratedFile, false);
 //     for (const QString& line : consolidation.findings()) ui.memo(line);
-//     state.post2020 = consolidation.figures();
+//     findings.post2020 = consolidation.figures();
 //
 // Readings this code settles:
 // - A total that is empty or 0 counts as not given (the integrated file writes a decimal 0 as
@@ -61,8 +61,19 @@ public:
 
 private:
     struct Tracking;
+    struct RuleReports;
     void fail(const QString& message);
     void applyRules();
+    // One function per rule family, in the order applyRules runs them.
+    void checkRequestedPairsPresence();
+    void consolidateRequestedPairs(Post2020Shipment& shipment, RuleReports& reports);
+    void consolidatePairs(Post2020Shipment& shipment, RuleReports& reports);
+    void consolidateQuantities(Post2020Shipment& shipment, RuleReports& reports);
+    void consolidateWeights(Post2020Shipment& shipment, RuleReports& reports);
+    void consolidateVolumes(Post2020Shipment& shipment, RuleReports& reports);
+    Decimal netTare(const Post2020Carton& carton) const;
+    Decimal weightDifference(const Post2020Carton& carton) const;
+    Decimal volumeTare(const Post2020Carton& carton) const;
 
     DepositorSettings m_depositor;
     Post2020Figures m_figures;

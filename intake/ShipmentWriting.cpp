@@ -6,10 +6,13 @@
 #include "frame/GeneratorSource.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
-#include "intake/AcquisitionState.h"
+#include "intake/AcquisitionRequest.h"
+#include "intake/AnalysisFindings.h"
 #include "intake/ConsigneeClients.h"
+#include "intake/PreparedFile.h"
 #include "intake/ShipmentFileReader.h"
 #include "intake/SnapshotCorveLane.h"
+#include "intake/WritingStage.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -74,9 +77,10 @@ std::string identicalCartons() {
 
 } // namespace
 
-ShipmentWriting::ShipmentWriting(AcquisitionState& state, Options options)
-    : m_state(state), m_options(std::move(options)), m_ui(*state.ui),
-      m_archive(state.dataModule->context().IBDatabase1()), m_transaction(*state.transaction) {}
+ShipmentWriting::ShipmentWriting(const WritingInput& input, Options options)
+    : m_request(input.request), m_file(input.file), m_findings(input.findings), m_options(std::move(options)),
+      m_ui(input.ui), m_archive(input.request.dataModule->context().IBDatabase1()),
+      m_transaction(input.transaction) {}
 
 ShipmentWriting::~ShipmentWriting() = default;
 
@@ -92,17 +96,17 @@ void ShipmentWriting::showProgress(qint64 done, qint64 total) {
 }
 
 void ShipmentWriting::prepare() {
-    TTabXForm& tabx = m_state.dataModule->context();
+    TTabXForm& tabx = m_request.dataModule->context();
     m_userNumber = tabx.GetNumUser();
     m_userName = tabx.GetNomeUser();
-    m_contactTitle = QFileInfo(m_state.chosenFile).fileName().left(50);
+    m_contactTitle = QFileInfo(m_file.chosenFile).fileName().left(50);
 
     m_generators = std::make_unique<GeneratorSource>(m_archive);
-    if (m_state.depositor.albaranExplosion() && m_state.warehouse && m_state.warehouse->isConnected())
-        m_warehouseGenerators = std::make_unique<GeneratorSource>(*m_state.warehouse);
+    if (m_file.depositor.albaranExplosion() && m_file.warehouse && m_file.warehouse->isConnected())
+        m_warehouseGenerators = std::make_unique<GeneratorSource>(*m_file.warehouse);
     m_clients = std::make_unique<ConsigneeClients>(m_transaction, *m_generators);
-    m_snapshots =
-        std::make_unique<TSnapshotCorveLaneComponent>(m_archive, m_transaction, m_state.dataModule->clock());
+    m_snapshots = std::make_unique<TSnapshotCorveLaneComponent>(m_archive, m_transaction,
+                                                                m_request.dataModule->clock());
     m_snapshots->setTimestamp(m_options.startedAt);
     m_snapshots->setUser(m_userNumber);
     m_snapshots->setNumberSource(m_generators.get());
@@ -123,7 +127,7 @@ void ShipmentWriting::prepare() {
     m_rollbackToSavepoint =
         std::make_unique<fb::Statement>(m_transaction, "ROLLBACK TO SAVEPOINT CORVELANE_SPEDIZIONE");
 
-    if (m_state.generateContacts) {
+    if (m_request.generateContacts) {
         m_insertContact = std::make_unique<fb::Statement>(
             m_transaction,
             "INSERT INTO CONTATT (CODICE, LINEA, DATACONTATTO, ORACONTATTO, OPERATORE, DESTINATARIO, CLIFOR, "
@@ -133,15 +137,15 @@ void ShipmentWriting::prepare() {
             ":OPERATORE_N, "
             ":OPERATORE_N, :RAGSOC, :OPERATORE_N, :COLORE, :INIZIO, :INIZIO)");
         fb::Statement colour(m_transaction, "SELECT FIRST 1 COLORE FROM LINCON WHERE CODICE = :CODICE");
-        colour.set("CODICE", m_state.contactLine);
+        colour.set("CODICE", m_file.contactLine);
         colour.execute();
         if (colour.fetch())
             m_contactColour = colour.optInteger(0);
         colour.closeCursor();
-        m_insertContact->set("LINEA", orNull(m_state.contactLine))
+        m_insertContact->set("LINEA", orNull(m_file.contactLine))
             .set("OPERATORE", m_userName)
             .set("OPERATORE_N", m_userNumber)
-            .set("CLASSIFICAZIONECONTATTO", orNull(m_state.contactClassification))
+            .set("CLASSIFICAZIONECONTATTO", orNull(m_file.contactClassification))
             .set("TITOLO", orNull(m_contactTitle))
             .set("COLORE", m_contactColour);
     }
@@ -149,21 +153,23 @@ void ShipmentWriting::prepare() {
 
 void ShipmentWriting::run() {
     prepare();
-    ShipmentFileReader reader(m_state.integratedFile);
-    if (!reader.open(m_state.skipFirstLine))
+    ShipmentFileReader reader(m_file.integratedFile);
+    if (!reader.open(m_file.skipFirstLine))
         throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                     .arg(m_state.integratedFile, reader.errorString())
+                                     .arg(m_file.integratedFile, reader.errorString())
                                      .toStdString());
-    const qint64 total = ShipmentFileReader::countLines(m_state.integratedFile, m_state.skipFirstLine);
+    const qint64 total = ShipmentFileReader::countLines(m_file.integratedFile, m_file.skipFirstLine);
 
     LineRules rules;
-    rules.depositor = &m_state.depositor;
-    rules.importChecksDisabled = m_state.importChecksDisabled;
-    rules.addressErrorsNonBlocking = m_state.addressErrorsNonBlocking;
-    rules.cashCollectionType = m_state.cashCollectionType;
-    rules.codCollectionType = m_state.codCollectionType;
-    rules.postcodes = m_state.postcodes;
-    rules.post2020 = m_state.post2020 ? &*m_state.post2020 : nullptr;
+    rules.depositor = &m_file.depositor;
+    rules.importChecksDisabled = m_file.importChecksDisabled;
+    rules.addressErrorsNonBlocking = m_request.addressErrorsNonBlocking;
+    rules.cashCollectionType = m_request.cashCollectionType;
+    rules.codCollectionType = m_request.codCollectionType;
+    rules.postcodes = m_file.postcodes.get();
+    // The lines take the consolidated cartons one by one from a copy of their own.
+    std::optional<Post2020Figures> post2020 = m_findings.post2020;
+    rules.post2020 = post2020 ? &*post2020 : nullptr;
     AcquisitionLine line(rules);
     const AcquisitionLine::Memo lineMemo = [this](const QString& text) { memo(text); };
 
@@ -180,7 +186,7 @@ void ShipmentWriting::run() {
     }
     if (!reader.errorString().isEmpty())
         throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                     .arg(m_state.integratedFile, reader.errorString())
+                                     .arg(m_file.integratedFile, reader.errorString())
                                      .toStdString());
     endRun();
 
@@ -195,7 +201,7 @@ void ShipmentWriting::writeLine(const AcquisitionLine& line) {
     m_pendingCartons = line.cartons();
     std::size_t index = kNoShipment;
     // With the import checks disabled every line is a shipment of its own.
-    if (!m_state.importChecksDisabled)
+    if (!m_file.importChecksDisabled)
         if (const auto number = line.shipmentNo())
             if (const auto found = m_byNumber.find(*number); found != m_byNumber.end())
                 index = found->second;
@@ -229,7 +235,7 @@ std::size_t ShipmentWriting::createShipment(const AcquisitionLine& line) {
     m_shipments.push_back(created);
     const std::size_t index = m_shipments.size() - 1;
     m_runShipment = index;
-    if (!m_state.importChecksDisabled)
+    if (!m_file.importChecksDisabled)
         if (const auto number = line.shipmentNo())
             m_byNumber[*number] = index;
     Shipment& shipment = m_shipments[index];
@@ -319,7 +325,7 @@ QString ShipmentWriting::consigneeClient(Shipment&, const AcquisitionLine& line)
 }
 
 void ShipmentWriting::insertContact(Shipment& shipment, const AcquisitionLine& line) {
-    const QDateTime now = m_state.dataModule->clock().now();
+    const QDateTime now = m_request.dataModule->clock().now();
     const QDateTime toTheSecond(
         now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), now.timeSpec());
     const qint64 code = m_generators->next(QStringLiteral("CODICECONTATTCOUNTER"));
@@ -343,7 +349,7 @@ void ShipmentWriting::insertContact(Shipment& shipment, const AcquisitionLine& l
 bool ShipmentWriting::addCartons(Shipment& shipment, const AcquisitionLine& line) {
     const qint64 cartons = line.cartons();
     try {
-        if (m_state.depositor.albaranExplosion()) {
+        if (m_file.depositor.albaranExplosion()) {
             // Each carton a code of its own. The line's codes are drawn as one block, so they
             // are consecutive even while other users draw from the same generator.
             if (!m_warehouseGenerators)
@@ -357,7 +363,7 @@ bool ShipmentWriting::addCartons(Shipment& shipment, const AcquisitionLine& line
                     bindValue(insert, m_detailParameters[size_t(field.position)], line.value(field.position));
             insert.set("ID_PRATICA", shipment.id);
             for (qint64 carton = 0; carton < cartons; ++carton) {
-                insert.set("CODICE10_ORSETA", m_state.depositor.cartonSign + sevenDigits(firstCode + carton));
+                insert.set("CODICE10_ORSETA", m_file.depositor.cartonSign + sevenDigits(firstCode + carton));
                 insert.set("PROGRESSIVO", shipment.lastProgressive + 1);
                 insert.execute();
                 ++shipment.lastProgressive;

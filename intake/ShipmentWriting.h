@@ -20,7 +20,10 @@ class ConsigneeClients;
 class GeneratorSource;
 class Interaction;
 class TSnapshotCorveLaneComponent;
-struct AcquisitionState;
+struct AcquisitionRequest;
+struct AnalysisFindings;
+struct PreparedFile;
+struct WritingInput;
 namespace fb {
 class Attachment;
 class Statement;
@@ -47,7 +50,7 @@ public:
         std::function<void(qint64 row)> beforeLine;
     };
 
-    ShipmentWriting(AcquisitionState& state, Options options);
+    ShipmentWriting(const WritingInput& input, Options options);
     ~ShipmentWriting();
     ShipmentWriting(const ShipmentWriting&) = delete;
     ShipmentWriting& operator=(const ShipmentWriting&) = delete;
@@ -95,7 +98,9 @@ private:
     void memo(const QString& line);
     void showProgress(qint64 done, qint64 total);
 
-    AcquisitionState& m_state;
+    const AcquisitionRequest& m_request;
+    const PreparedFile& m_file;
+    const AnalysisFindings& m_findings;
     Options m_options;
     Interaction& m_ui;
     fb::Attachment& m_archive;

@@ -1,16 +1,17 @@
 #include "services/ZelkoDeskSenderCoding.h"
 
-#include "intake/AcquisitionState.h"
+#include "intake/AnalysisFindings.h"
 #include "services/TMittInfo.h"
 #include "services/ZelkoDeskSenders.h"
 
 namespace corvelane {
 
-void ZelkoDeskSenderCoding::codeNewSenders(AcquisitionState& state, Interaction& ui) {
-    TMittInfoList senders;
-    for (const AcquisitionState::SenderToCode& sender : state.sendersToCode)
-        senders.add({sender.code, sender.name, sender.name});
-    m_registry.codeSubjects(senders, ui);
+void ZelkoDeskSenderCoding::codeNewSenders(const PreparedFile&, const std::vector<SenderToCode>& senders,
+                                           Interaction& ui) {
+    TMittInfoList list;
+    for (const SenderToCode& sender : senders)
+        list.add({sender.code, sender.name, sender.name});
+    m_registry.codeSubjects(list, ui);
 }
 
 } // namespace corvelane

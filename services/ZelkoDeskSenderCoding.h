@@ -11,7 +11,8 @@ class ZelkoDeskSenders;
 class ZelkoDeskSenderCoding : public SenderCoding {
 public:
     explicit ZelkoDeskSenderCoding(ZelkoDeskSenders& registry) : m_registry(registry) {}
-    void codeNewSenders(AcquisitionState& state, Interaction& ui) override;
+    void codeNewSenders(const PreparedFile& file, const std::vector<SenderToCode>& senders,
+                        Interaction& ui) override;
 
 private:
     ZelkoDeskSenders& m_registry;

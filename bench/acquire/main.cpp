@@ -37,8 +37,11 @@
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
+#include "intake/AcquisitionRequest.h"
 #include "intake/AcquisitionWriter.h"
+#include "intake/AnalysisFindings.h"
 #include "intake/PostcodeTable.h"
+#include "intake/PreparedFile.h"
 #include "intake/ShipmentFields.h"
 #include "intake/ShipmentFileReader.h"
 #include "intake/ShipmentValue.h"
@@ -364,24 +367,25 @@ int writing(const QString& file, const QString& home) {
     TDataModuleCorvelane dataModule(*context);
     ImportConsole console(dataModule, ui);
     console.start();
-    fb::Attachment warehouse;
-    warehouse.connect(DemoInstallation(home).warehouseDatabase().toStdString(),
-                      {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
-    PostcodeTable postcodes(console.DatabaseDispenser());
+    AcquisitionRequest request;
+    request.dataModule = &dataModule;
+    request.dispenser = &console.DatabaseDispenser();
+    request.ui = &ui;
+    request.file = file;
+    PreparedFile prepared;
+    prepared.chosenFile = prepared.integratedFile = file;
+    prepared.skipFirstLine = true;
+    prepared.warehouse = std::make_unique<fb::Attachment>();
+    prepared.warehouse->connect(
+        DemoInstallation(home).warehouseDatabase().toStdString(),
+        {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+    prepared.depositor.read(*prepared.warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
+    prepared.postcodes = std::make_unique<PostcodeTable>(console.DatabaseDispenser());
+    const AnalysisFindings findings;
     fb::Transaction transaction(context->IBDatabase1());
-    AcquisitionState state;
-    state.dataModule = &dataModule;
-    state.ui = &ui;
-    state.dispenser = &console.DatabaseDispenser();
-    state.warehouse = &warehouse;
-    state.chosenFile = state.integratedFile = file;
-    state.skipFirstLine = true;
-    state.depositor.read(warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
-    state.transaction = &transaction;
-    state.postcodes = &postcodes;
     AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
     const auto start = std::chrono::steady_clock::now();
-    const bool written = writer.write(state).written;
+    const bool written = writer.write({request, prepared, findings, transaction, ui}).written;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const QString& line : ui.lines.mid(0, 20))
         std::fprintf(stderr, "%s\n", qPrintable(line));

@@ -7,6 +7,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/ShipmentLines.h"
@@ -25,7 +26,9 @@
 #include <ostream>
 
 using namespace corvelane;
+using test::count;
 using test::Fields;
+using test::rows;
 
 namespace {
 
@@ -51,25 +54,6 @@ Result runCommand(const test::TestInstallation& installation, const QStringList&
     EXPECT_TRUE(process.waitForFinished(300000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QStringList rows(const QString& database, const QString& select) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    fb::Statement query(t, select.toStdString());
-    query.execute();
-    QStringList result;
-    while (query.fetch()) {
-        QStringList values;
-        for (int i = 0; i < query.columnCount(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("-") : query.text(i));
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
-}
-
-qint64 count(const QString& database, const QString& table) {
-    return rows(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).toLongLong();
 }
 
 // Every table the writing stage fills, with its number of rows.

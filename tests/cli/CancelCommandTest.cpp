@@ -3,6 +3,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/cli/CommandLineRun.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace corvelane;
+using test::count;
+using test::execute;
 
 namespace {
 
@@ -17,19 +20,6 @@ using Result = test::CommandLineRun;
 
 Result runCommand(const test::TestInstallation& installation, const QStringList& arguments) {
     return test::runCorvelane(installation, arguments);
-}
-
-void execute(const QString& database, const char* sql) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    attachment->executeImmediate(t, sql);
-    t.commit();
-}
-
-qint64 count(const QString& database, const char* select) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    return fb::Statement(t, select).scalarInt();
 }
 
 } // namespace
@@ -59,23 +49,23 @@ TEST(CommandLine, CancelsAFileOnlyWhenToldYesAndRegularisesProvinces) {
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Annullare le spedizioni acquisite con l'Corvelane Name indicato?")))
         << run.err.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE"), 1);
+    EXPECT_EQ(count(installation.mainArchive(), "CORVELANE"), 1);
 
     // Regularising first (the customer is the file's own), then cancelling with --yes.
     run = runCommand(installation, {QStringLiteral("regularise-provinces")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("- Clienti normalizzati: 1\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Nessun corvelane da elaborare\n"))) << run.out.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CLIENTI WHERE PROVINCIA = 'MI'"), 1);
+    EXPECT_EQ(count(installation.mainArchive(), "CLIENTI", "PROVINCIA = 'MI'"), 1);
 
     run =
         runCommand(installation, {QStringLiteral("cancel"), QStringLiteral("--yes"), QStringLiteral("F'1")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Annullamento effettuato"))) << run.err.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE"), 0);
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE_COLLI"), 0);
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CLIENTI"), 0);
-    EXPECT_EQ(count(dispenser, "SELECT COUNT(*) FROM PALLET_T"), 0);
+    EXPECT_EQ(count(installation.mainArchive(), "CORVELANE"), 0);
+    EXPECT_EQ(count(installation.mainArchive(), "CORVELANE_COLLI"), 0);
+    EXPECT_EQ(count(installation.mainArchive(), "CLIENTI"), 0);
+    EXPECT_EQ(count(dispenser, "PALLET_T"), 0);
 
     // Gone now: refused.
     run =

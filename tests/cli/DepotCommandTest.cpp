@@ -2,8 +2,9 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "tests/support/PrintTo.h"
 #include "tests/cli/CommandLineRun.h"
+#include "tests/support/DatabaseQueries.h"
+#include "tests/support/PrintTo.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvelane;
+using test::count;
 
 namespace {
 
@@ -27,12 +29,6 @@ void setArchivioLog(const test::TestInstallation& installation, const QString& p
     fb::Statement update(t, "UPDATE TABX SET TESTO = :TESTO WHERE NOME = 'ArchivioLog' AND UTENTE IS NULL");
     update.set("TESTO", path).execute();
     t.commit();
-}
-
-qint64 count(const QString& database, const char* select) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    return fb::Statement(t, select).scalarInt();
 }
 
 } // namespace
@@ -66,7 +62,7 @@ TEST(CommandLine, ImportsADepotReportAndTransfersIt) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("- Nuovi record da acquisire: 2\n")))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Procedere?"))) << run.err.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM STO_COLLI_VIRT"), 0);
+    EXPECT_EQ(count(installation.mainArchive(), "STO_COLLI_VIRT"), 0);
 
     run = runCommand(installation, {QStringLiteral("depot-import"), QStringLiteral("--yes"), report});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -75,14 +71,14 @@ TEST(CommandLine, ImportsADepotReportAndTransfersIt) {
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("- Nuovi record acquisiti: 2\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Import completato"))) << run.err.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM STO_COLLI_VIRT"), 2);
+    EXPECT_EQ(count(installation.mainArchive(), "STO_COLLI_VIRT"), 2);
 
     run = runCommand(installation, {QStringLiteral("depot-transfer")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Elaborazione terminata\n\nAcquisite:\n- 2 entrate\n- 0 uscite")))
         << run.err.toStdString();
-    EXPECT_EQ(count(installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE_COLLI"), 2);
+    EXPECT_EQ(count(installation.mainArchive(), "CORVELANE_COLLI"), 2);
     run = runCommand(installation, {QStringLiteral("depot-transfer")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Nessuna nuova informazione deposito da acquisire")));

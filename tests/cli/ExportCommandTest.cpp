@@ -6,9 +6,9 @@
 #include "frame/TabX.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/cli/CommandLineRun.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
-#include "tests/cli/CommandLineRun.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/cli/CommandLineRun.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvelane;
+using test::execute;
 
 namespace {
 
@@ -17,13 +19,6 @@ using Result = test::CommandLineRun;
 Result run(const test::TestInstallation& installation, const QStringList& arguments,
            const QByteArray& input = {}) {
     return test::runCorvelane(installation, arguments, input);
-}
-
-void execute(const QString& database, const char* sql) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    attachment->executeImmediate(t, sql);
-    t.commit();
 }
 
 QString stored(const QString& database, const char* key, const char* column = "TESTO") {

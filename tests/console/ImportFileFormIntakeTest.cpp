@@ -2,6 +2,7 @@
 #include "console/ui/ImportFileForm.h"
 #include "intake/ShipmentFields.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,21 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace corvelane;
+using test::count;
+using test::execute;
 
 namespace {
-
-void execute(const QString& database, const char* sql) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    attachment->executeImmediate(t, sql);
-    t.commit();
-}
-
-qint64 count(const QString& database, const char* select) {
-    auto attachment = test::openDatabase(database);
-    fb::Transaction t(*attachment);
-    return fb::Statement(t, select).scalarInt();
-}
 
 void click(QWidget& form, const char* name) {
     auto* button = form.findChild<QPushButton*>(QLatin1String(name));
@@ -71,8 +61,8 @@ TEST(ImportFileForm, RegularisesProvincesAndCancelsTheTypedFile) {
     f.ui.answers.push_back(true);
     click(form, "Annulla_Corvelane_ButtonAnnullaAcquisizione");
     EXPECT_EQ(f.ui.messageTexts().last(), QStringLiteral("Annullamento effettuato"));
-    EXPECT_EQ(count(f.installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE"), 0);
-    EXPECT_EQ(count(f.dispenserArchive(), "SELECT COUNT(*) FROM PALLET_T"), 0);
+    EXPECT_EQ(count(f.installation.mainArchive(), "CORVELANE"), 0);
+    EXPECT_EQ(count(f.dispenserArchive(), "PALLET_T"), 0);
     EXPECT_TRUE(f.ui.unexpected.isEmpty());
 }
 
@@ -115,9 +105,8 @@ TEST(ImportFileForm, AcquisisciRunsAChosenFileToTheQuestion) {
     auto* skip = form.findChild<QCheckBox*>(QStringLiteral("Import_Corvelane_CheckSaltaPrimaRiga"));
     ASSERT_TRUE(skip);
     EXPECT_TRUE(skip->isChecked());
-    EXPECT_EQ(count(f.dispenserArchive(), "SELECT COUNT(*) FROM STOSHIPMENTNOZELKO WHERE STATUS = 'ERRORE'"),
-              1);
-    EXPECT_EQ(count(f.installation.mainArchive(), "SELECT COUNT(*) FROM CORVELANE"), 0);
+    EXPECT_EQ(count(f.dispenserArchive(), "STOSHIPMENTNOZELKO", "STATUS = 'ERRORE'"), 1);
+    EXPECT_EQ(count(f.installation.mainArchive(), "CORVELANE"), 0);
     EXPECT_TRUE(f.ui.unexpected.isEmpty()) << f.ui.unexpected.join(QLatin1Char('|')).toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/text/Windows1252.h"
 #include "tests/export/XlsxSheet.h"
 #include "tests/settings/PrintTools.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -140,12 +141,8 @@ protected:
     }
 
     void execute(std::initializer_list<const char*> statements) {
-        fb::Transaction t(context->IBDatabase1());
-        for (const char* sql : statements) {
-            fb::Statement s(t, sql);
-            s.execute();
-        }
-        t.commit();
+        for (const char* sql : statements)
+            test::execute(context->IBDatabase1(), QString::fromUtf8(sql));
     }
 
     ExportCorveLaneRequest

@@ -4,6 +4,7 @@
 #include "platform/db/SchemaApplier.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -13,16 +14,6 @@
 #include <stdexcept>
 
 namespace corvelane::test {
-
-namespace {
-
-void run(fb::Attachment& db, const QString& sql) {
-    fb::Transaction t(db);
-    db.executeImmediate(t, sql.toStdString());
-    t.commit();
-}
-
-} // namespace
 
 ArchiveForTest::ArchiveForTest(Reach reach) : m_db(std::make_unique<fb::Attachment>()) {
     QString path = m_folder.file(QStringLiteral("archivio.fdb"));
@@ -46,18 +37,16 @@ ArchiveForTest::~ArchiveForTest() {
 }
 
 void ArchiveForTest::execute(const QString& sql) {
-    run(*m_db, sql);
+    test::execute(*m_db, sql);
 }
 
 qint64 ArchiveForTest::scalar(const QString& sql) {
-    fb::Transaction t(*m_db);
-    fb::Statement q(t, sql.toStdString());
-    return q.scalarInt();
+    return test::scalar(*m_db, sql);
 }
 
 void makeOldSnapshotLayout(fb::Attachment& db) {
-    run(db, QStringLiteral("DROP TABLE CORVELANE_COLLI_ORIG"));
-    run(db, QStringLiteral("DROP TABLE CORVELANE_ORIG"));
+    test::execute(db, QStringLiteral("DROP TABLE CORVELANE_COLLI_ORIG"));
+    test::execute(db, QStringLiteral("DROP TABLE CORVELANE_ORIG"));
     QFile fixture(QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/snapshots-old.sql"));
     if (!fixture.open(QIODevice::ReadOnly))
         throw std::runtime_error("fixture missing: snapshots-old.sql");
@@ -75,7 +64,7 @@ void makeOldSnapshotLayout(fb::Attachment& db) {
     carton.set("ID", 2).set("P", 1).set("BARCODE", "2-1").execute();
     carton.set("ID", 4).set("P", 1).set("BARCODE", "orfano").execute();
     t.commit();
-    run(db, QStringLiteral("ALTER SEQUENCE ID_SNAPSHOT_COUNTER RESTART WITH 100"));
+    test::execute(db, QStringLiteral("ALTER SEQUENCE ID_SNAPSHOT_COUNTER RESTART WITH 100"));
 }
 
 } // namespace corvelane::test

@@ -4,6 +4,7 @@
 #include "export/ScriptLayout.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/Databases.h"
 #include "tests/support/PrintTo.h"
 
@@ -28,12 +29,6 @@ QStringList names(const std::vector<OrigineRow>& rows) {
     return result;
 }
 
-void run(fb::Attachment& db, const char* sql) {
-    fb::Transaction t(db);
-    db.executeImmediate(t, sql);
-    t.commit();
-}
-
 // A main archive with a table of every column kind and tables with awkward names.
 class ScriptLayoutArchive : public testing::Test {
 protected:
@@ -41,7 +36,8 @@ protected:
         const QString path = folder.file(QStringLiteral("archivio.fdb"));
         test::createDatabase(path, SchemaKind::MainArchive);
         archive = test::openDatabase(path);
-        run(*archive,
+        test::execute(
+            *archive,
             "CREATE TABLE TUTTI_I_TIPI ("
             " PICCOLO SMALLINT, INTERO INTEGER, GRANDE BIGINT, VIRGOLA FLOAT, DOPPIO DOUBLE PRECISION,"
             " IMPORTO DECIMAL(18,2), PREZZO NUMERIC(9,4), DECIMO NUMERIC(4,1), NUMERO NUMERIC(18,0),"
@@ -50,7 +46,7 @@ protected:
             " NOTE BLOB SUB_TYPE TEXT, DATI BLOB SUB_TYPE BINARY, ORA TIME, MOMENTO TIMESTAMP,"
             " FLAG BOOLEAN, \"minuscolo\" VARCHAR(7), \"Con spazio\" INTEGER, \"Punto;virgola\" DATE,"
             " \"Apice\"\"doppio\" VARCHAR(4))");
-        run(*archive, "CREATE TABLE \"Tab \"\"x\"\"; y\" (A INTEGER)");
+        test::execute(*archive, "CREATE TABLE \"Tab \"\"x\"\"; y\" (A INTEGER)");
     }
 
     test::TestFolder folder;

@@ -2,6 +2,7 @@
 
 #include "replica/ReplicaFilePallets.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,7 @@ protected:
     }
 
     static void run(fb::Attachment& database, const char* sql) {
-        fb::Transaction t(database);
-        database.executeImmediate(t, sql);
-        t.commit();
+        test::execute(database, QString::fromUtf8(sql));
     }
 
     static QString column(fb::Attachment& database, const char* select) {

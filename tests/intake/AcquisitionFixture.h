@@ -5,14 +5,17 @@
 #include "frame/Formats.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
-#include "intake/AcquisitionState.h"
+#include "intake/AnalysisFindings.h"
 #include "intake/HandPickedAcquisition.h"
 #include "intake/InteractionPreLoadPresenter.h"
+#include "intake/PreparedFile.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFields.h"
+#include "intake/WritingStage.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/ShipmentLines.h"
@@ -47,20 +50,20 @@ struct RecordingWritingStage : WritingStage {
     bool transactionActive = false;
     bool postcodes = false;
     std::optional<Post2020Figures> post2020;
-    std::vector<AcquisitionState::SenderToCode> sendersToCode;
+    std::vector<SenderToCode> sendersToCode;
     bool senderRegistry = false;
 
-    WritingOutcome write(AcquisitionState& state) override {
+    WritingOutcome write(const WritingInput& input) override {
         ++calls;
-        fileNumber = state.fileNumber;
-        integratedFile = state.integratedFile;
-        session = state.session;
-        transactionActive = state.transaction && state.transaction->isActive();
-        postcodes = state.postcodes != nullptr;
-        post2020 = state.post2020;
-        sendersToCode = state.sendersToCode;
-        senderRegistry = state.senderRegistry != nullptr;
-        return {result, state.fileNumber, {}};
+        fileNumber = input.findings.fileNumber;
+        integratedFile = input.file.integratedFile;
+        session = input.file.session;
+        transactionActive = input.transaction.isActive();
+        postcodes = input.file.postcodes != nullptr;
+        post2020 = input.findings.post2020;
+        sendersToCode = input.findings.sendersToCode;
+        senderRegistry = input.file.senderRegistry != nullptr;
+        return {result, input.findings.fileNumber, {}};
     }
 };
 
@@ -93,14 +96,14 @@ public:
 
     // The demo depositor with every switch off, then `assignments` ("ABILITA_CONTROLLI_EXIT = 1").
     void depositor(const char* assignments = nullptr) {
-        execute(*warehouse,
-                "UPDATE CLIENTIDEP SET ABILITA_CONTROLLI_EXIT = 0, ABILITA_CONS_QTA = 0, "
-                "STANDARDCORVELANE = NULL, ABILITAREQUESTEDPAIRS = 0, CODICEDESTINATARIOFULL = 0, "
-                "ESPLOSIONE_ALPI = 0, ABILITAAUTOCALCSHIPMENTNO = 0, SIGLASEGNACARTONE = 'DM' "
-                "WHERE CODICE = 'DEMO'");
+        test::execute(*warehouse,
+                      "UPDATE CLIENTIDEP SET ABILITA_CONTROLLI_EXIT = 0, ABILITA_CONS_QTA = 0, "
+                      "STANDARDCORVELANE = NULL, ABILITAREQUESTEDPAIRS = 0, CODICEDESTINATARIOFULL = 0, "
+                      "ESPLOSIONE_ALPI = 0, ABILITAAUTOCALCSHIPMENTNO = 0, SIGLASEGNACARTONE = 'DM' "
+                      "WHERE CODICE = 'DEMO'");
         if (assignments)
-            execute(*warehouse,
-                    std::string("UPDATE CLIENTIDEP SET ") + assignments + " WHERE CODICE = 'DEMO'");
+            test::execute(*warehouse, QStringLiteral("UPDATE CLIENTIDEP SET %1 WHERE CODICE = 'DEMO'")
+                                          .arg(QString::fromUtf8(assignments)));
     }
     void setGlobal(const QString& key, const std::optional<QString>& value) {
         context->SettaValoreTabX(key, value, false);
@@ -127,25 +130,12 @@ public:
         return result;
     }
 
-    static void execute(fb::Attachment& database, const std::string& sql) {
-        fb::Transaction t(database);
-        database.executeImmediate(t, sql);
-        t.commit();
-    }
-    static qint64 scalar(fb::Attachment& database, const std::string& sql) {
-        fb::Transaction t(database);
-        return fb::Statement(t, sql).scalarInt();
-    }
     // STATUS of the registry rows of the last session.
     QStringList lastSessionStatuses() {
-        fb::Transaction t(*dispenser);
-        fb::Statement query(t, "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = "
-                               "(SELECT MAX(SESSIONE) FROM STOSHIPMENTNOZELKO) ORDER BY IDSHIPMENTNOZELKO");
-        query.execute();
-        QStringList statuses;
-        while (query.fetch())
-            statuses << query.text(0);
-        return statuses;
+        return test::rows(*dispenser,
+                          QStringLiteral("SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = "
+                                         "(SELECT MAX(SESSIONE) FROM STOSHIPMENTNOZELKO) ORDER BY "
+                                         "IDSHIPMENTNOZELKO"));
     }
 
     TestInstallation installation;

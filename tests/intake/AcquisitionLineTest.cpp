@@ -154,8 +154,15 @@ TEST(AcquisitionLine, ConsigneeCodesDeliveryTermsAndFlags) {
          0},
         {"terms accepted", {{89, "D"}}, false, "1", true, "", "", {}, 0},
         // An address error of a checked depositor comes first.
-        {"address and terms", {{89, "Z"}, {16, "IT"}}, false, "1+exit", true, "",
-         "Cap mancante\rResa Z non ammessa", {"Riga 2: valore \"Z\" (RESA [89]) non ammesso per Replica"}, 0},
+        {"address and terms",
+         {{89, "Z"}, {16, "IT"}},
+         false,
+         "1+exit",
+         true,
+         "",
+         "Cap mancante\rResa Z non ammessa",
+         {"Riga 2: valore \"Z\" (RESA [89]) non ammesso per Replica"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

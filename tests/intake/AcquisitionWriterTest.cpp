@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 using namespace corvelane;
+using test::execute;
 using test::Fields;
 using test::shipmentFileLine;
 
@@ -58,20 +59,12 @@ QStringList noPallets() {
     return {QString(), QStringLiteral("Verifica dati pallet"), QStringLiteral("Nessun pallet da registrare")};
 }
 
-void execute(fb::Attachment& database, const char* sql) {
-    fb::Transaction t(database);
-    database.executeImmediate(t, sql);
-    t.commit();
-}
-
 // A customer's trigger that refuses some rows: the way a row fails inside a shipment.
 void refuse(fb::Attachment& archive, const char* table, const char* condition) {
     execute(archive, "CREATE EXCEPTION RIFIUTATO 'riga rifiutata dal test'");
-    execute(archive, (QStringLiteral("CREATE TRIGGER RIFIUTA FOR %1 BEFORE INSERT AS BEGIN IF (%2) THEN "
-                                     "EXCEPTION RIFIUTATO; END")
-                          .arg(QLatin1String(table), QLatin1String(condition)))
-                         .toUtf8()
-                         .constData());
+    execute(archive, QStringLiteral("CREATE TRIGGER RIFIUTA FOR %1 BEFORE INSERT AS BEGIN IF (%2) THEN "
+                                    "EXCEPTION RIFIUTATO; END")
+                         .arg(QLatin1String(table), QLatin1String(condition)));
 }
 
 class RecordingReplica : public ReplicaTransferMarking {
@@ -89,12 +82,9 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     test::WritingFixture f;
     execute(f.context->IBDatabase1(),
             "INSERT INTO LINCON (CODICE, DESCRIZIONE, COLORE) VALUES ('L1', 'Spedizioni', 255)");
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
-    f.state.contactClassification = QStringLiteral("ACQ");
-    const QString temporary = f.installation.home() + QStringLiteral("import/convertito.csv");
-    QFile(temporary).open(QIODevice::WriteOnly);
-    f.state.temporaryFiles = {temporary, QString()};
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
+    f.file.contactClassification = QStringLiteral("ACQ");
     // Shipment 7: three identical cartons and one more of another order; shipment 8 goes to
     // the same consignee.
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("3")),
@@ -142,10 +132,9 @@ TEST(AcquisitionWriter, WritesShipmentsCartonsClientsContactsSnapshotsAndOrders)
     EXPECT_EQ(f.rows("SELECT ID_SNAPSHOT, COUNT(*) FROM CORVELANE_COLLI_ORIG GROUP BY 1 ORDER BY 1"),
               QStringList({"1|4", "2|2"}));
 
-    // The File Number written and its totals for the result, no temporary file left.
+    // The File Number written and its totals for the result, the progress bar gone.
     EXPECT_EQ(written.fileNumber, QStringLiteral("F1"));
     EXPECT_EQ(written.summary.shipmentsCreated, 2);
-    EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(f.ui.progressValues.back(), -1);
 }
 
@@ -201,8 +190,8 @@ TEST(AcquisitionWriter, ConsigneesAreSharedUnlessEveryShipmentGetsItsOwnClient) 
 
 TEST(AcquisitionWriter, DeliveryNoteExplosionGivesEachCartonACodeOfItsOwn) {
     test::WritingFixture f;
-    execute(*f.warehouse, "ALTER SEQUENCE CODICECOLLOCOUNTER RESTART WITH 41");
-    f.state.depositor.esplosioneAlpi = 1;
+    execute(*f.file.warehouse, "ALTER SEQUENCE CODICECOLLOCOUNTER RESTART WITH 41");
+    f.file.depositor.esplosioneAlpi = 1;
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("5"),
                       {{101, QStringLiteral("ALB-1")}, {102, QStringLiteral("2")}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("1"),
@@ -230,8 +219,8 @@ TEST(AcquisitionWriter, CollectionTypeFollowsCashAndCashOnDelivery) {
 
 TEST(AcquisitionWriter, ProvincesComeFromPostcodesAndAddressErrorsAreKeptOnTheShipment) {
     test::WritingFixture f;
-    f.state.depositor.abilitaControlliExit = 1;
-    f.state.addressErrorsNonBlocking = true;
+    f.file.depositor.abilitaControlliExit = 1;
+    f.request.addressErrorsNonBlocking = true;
     f.setFile({// Filled from the postcode table, for the shipment and its client.
                carton(1, QStringLiteral("B1"), QStringLiteral("1"),
                       {{35, QString()}, {14, QStringLiteral("00184")}}),
@@ -253,7 +242,7 @@ TEST(AcquisitionWriter, ProvincesComeFromPostcodesAndAddressErrorsAreKeptOnTheSh
 
 TEST(AcquisitionWriter, WithImportChecksDisabledEveryLineIsAShipment) {
     test::WritingFixture f;
-    f.state.importChecksDisabled = true;
+    f.file.importChecksDisabled = true;
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(7, QStringLiteral("B2"), QStringLiteral("0")),
                carton(7, QStringLiteral("B3"), QStringLiteral("x"), {{3, QStringLiteral("x")}})});
@@ -282,9 +271,9 @@ TEST(AcquisitionWriter, ASnapshotHoldsEveryCartonOfAShipmentWhoseLinesAreApart) 
 
 TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped) {
     test::WritingFixture f;
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
-    f.state.contactClassification = QStringLiteral("ACQ");
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
+    f.file.contactClassification = QStringLiteral("ACQ");
     refuse(f.context->IBDatabase1(), "CORVELANE_COLLI", "NEW.CODICE10_ORSETA = 'KO'");
     f.setFile({// Shipment 7 makes the client, shipment 8 reuses it; 7 fails on its third line.
                carton(7, QStringLiteral("B1"), QStringLiteral("2")),
@@ -303,7 +292,7 @@ TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped
     EXPECT_EQ(f.rows("SELECT PRATICA FROM CONTATT"), QStringList({"2"}));
     EXPECT_EQ(f.rows("SELECT IDPRATICA, NCOLLI FROM CORVELANE_ORDINI"), QStringList({"2|1"}));
     EXPECT_EQ(f.rows("SELECT PROG_NR FROM CORVELANE_ORIG"), QStringList({"8"}));
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CORVELANE_COLLI_ORIG"), 1);
+    EXPECT_EQ(test::count(f.context->IBDatabase1(), "CORVELANE_COLLI_ORIG"), 1);
 
     ASSERT_EQ(f.ui.memoLines.size(), 7 + 14 + 3) << f.ui.memoLines.join('\n').toStdString();
     EXPECT_EQ(f.ui.memoLines[0], QStringLiteral("Riga 3: errore durante l'aggiunta del dettaglio colli:"));
@@ -341,9 +330,9 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     execute(f.console->DatabaseDispenser(),
             "INSERT INTO STOSHIPMENTNOZELKO (IDSHIPMENTNOZELKO, SESSIONE, CORVELANE_NAME, STATUS) "
             "VALUES (907, 12, 'F1', 'ASSEGNATO')");
-    f.state.session = 12;
-    f.state.generateContacts = true;
-    f.state.contactLine = QStringLiteral("L1");
+    f.file.session = 12;
+    f.request.generateContacts = true;
+    f.file.contactLine = QStringLiteral("L1");
     const QStringList before = f.tableCounts();
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("2")),
                carton(8, QStringLiteral("B2"), QStringLiteral("1")),
@@ -355,8 +344,8 @@ TEST(AcquisitionWriter, AnErrorThatEscapesLeavesNoRowOfTheFile) {
     });
     EXPECT_FALSE(f.write(writer));
     EXPECT_EQ(f.tableCounts(), before);
-    EXPECT_EQ(test::WritingFixture::rowsOf(f.console->DatabaseDispenser(),
-                                           "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = 12"),
+    EXPECT_EQ(test::rows(f.console->DatabaseDispenser(),
+                         "SELECT STATUS FROM STOSHIPMENTNOZELKO WHERE SESSIONE = 12"),
               QStringList({"ERRORE"}));
     EXPECT_EQ(f.ui.messages.back().kind, MessageKind::Error);
     EXPECT_EQ(f.ui.messages.back().text, QStringLiteral("guasto simulato"));
@@ -427,7 +416,7 @@ TEST(AcquisitionWriter, ValuesAreStoredAsTheyArriveAndChangeNothingElse) {
 
 TEST(AcquisitionWriter, APost2020FileTakesTheConsolidatedFigures) {
     test::WritingFixture f;
-    f.state.depositor.standardCorvelane = QStringLiteral("post2020");
+    f.file.depositor.standardCorvelane = QStringLiteral("post2020");
     Post2020Shipment shipment;
     shipment.shipmentNumber = 7;
     shipment.totalQuantity = 4;
@@ -436,7 +425,7 @@ TEST(AcquisitionWriter, APost2020FileTakesTheConsolidatedFigures) {
     shipment.cartons = {
         {0, std::nullopt, std::nullopt, Decimal(450, 2), Decimal(500, 2), Decimal(125, 3), false},
         {3, std::nullopt, std::nullopt, Decimal(1350, 2), Decimal(1500, 2), Decimal(375, 3), false}};
-    f.state.post2020 = Post2020Figures{{shipment}};
+    f.findings.post2020 = Post2020Figures{{shipment}};
     f.setFile({carton(7, QStringLiteral("B1"), QStringLiteral("0"), {{31, QString()}}),
                carton(7, QStringLiteral("B2"), QStringLiteral("3"), {{31, QString()}})});
     AcquisitionWriter writer(std::make_unique<ReplicaFilePallets>());
@@ -500,9 +489,9 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
         SCOPED_TRACE(c.name);
         test::WritingFixture f;
         f.setGlobal(QString::fromLatin1(c.replicaKey), QStringLiteral("1"));
-        f.state.workType = c.workType;
-        f.state.depositor.modoGestioneMittente = c.senderMode;
-        f.state.sendersToCode = {{QStringLiteral("S-1"), QStringLiteral("Mittente Uno")}};
+        f.request.workType = c.workType;
+        f.file.depositor.modoGestioneMittente = c.senderMode;
+        f.findings.sendersToCode = {{QStringLiteral("S-1"), QStringLiteral("Mittente Uno")}};
         const Fields onPallet{{93, QStringLiteral("PLT-1")},
                               {94, QStringLiteral("120")},
                               {95, QStringLiteral("80")},
@@ -523,8 +512,8 @@ TEST(AcquisitionWriter, AfterTheCommitReplicaRowsSendersAndPalletsAreReportedNot
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(f.ui.shown(c.error)) << f.ui.messageTexts().join('\n').toStdString();
         }
-        EXPECT_EQ(test::WritingFixture::rowsOf(f.console->DatabaseDispenser(),
-                                               "SELECT SHIPMENTNUMBER, IDPLT, DEPOSITANTE FROM PALLET_T"),
+        EXPECT_EQ(test::rows(f.console->DatabaseDispenser(),
+                             "SELECT SHIPMENTNUMBER, IDPLT, DEPOSITANTE FROM PALLET_T"),
                   c.workType == 0 ? QStringList({"7|PLT-1|DEMO"}) : QStringList());
     }
 }

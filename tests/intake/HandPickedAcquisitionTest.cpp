@@ -4,12 +4,20 @@
 #include "intake/FileAnalysis.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
 using namespace corvelane;
 using test::carton;
+using test::count;
+using test::execute;
 using test::Fields;
 using Outcome = AcquisitionResult::Outcome;
 using Option = ImportConsole::Option;
@@ -31,8 +39,8 @@ struct BlockingCase {
     QStringList findings;
 };
 
-TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
-    const std::vector<BlockingCase> cases = {
+std::vector<BlockingCase> blockingCases() {
+    return {
         {"File Number already acquired",
          {carton("FA", "11")},
          nullptr,
@@ -87,34 +95,60 @@ TEST_F(HandPickedAcquisitionTest, BlockingFindingsRefuseAndCleanUp) {
          {"La riga n° 1 non ha un valore per CUST_DELIVERY_CODE_FULL [88] ma manca anche CUST_NAME_CODE "
           "[87]"}},
     };
-    for (const BlockingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        depositor(c.depositor);
-        if (c.mainSetup)
-            execute(*main, c.mainSetup);
-        ui.messages.clear();
-        ui.questions.clear();
-        console->setOption(Option::SaltaPrimaRiga, true);
-        const qint64 shipments = scalar(*main, "SELECT COUNT(*) FROM CORVELANE");
+}
 
-        const QString file =
-            writeFile(QStringLiteral("%1.csv").arg(QLatin1String(c.name).left(8)), c.lines, true);
-        EXPECT_EQ(acquire(file, true), Outcome::Refused);
+void PrintTo(const BlockingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-        EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("Inizio analisi file")} + c.findings);
-        ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
-        EXPECT_EQ(ui.messages[0].text, kRefusal);
-        EXPECT_FALSE(ui.questions.contains(kQuestion));
-        EXPECT_EQ(scalar(*main, "SELECT COUNT(*) FROM CORVELANE"), shipments);
-        EXPECT_FALSE(lastSessionStatuses().isEmpty());
-        EXPECT_EQ(lastSessionStatuses().filter(QStringLiteral("ERRORE")).size(),
-                  lastSessionStatuses().size());
-        EXPECT_TRUE(console->option(Option::SaltaPrimaRiga)); // as it was when the acquisition began
-        EXPECT_TRUE(console->fileName().contains(QStringLiteral("0000"))); // the integrated file
+// The case's name as a test name: its words run together, each capitalised.
+std::string testName(const char* name) {
+    std::string result;
+    bool wordStart = true;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (!std::isalnum(ch)) {
+            wordStart = true;
+            continue;
+        }
+        result += wordStart ? char(std::toupper(ch)) : char(ch);
+        wordStart = false;
     }
+    return result;
+}
+
+class BlockingFindings : public ::testing::TestWithParam<BlockingCase>, protected test::AcquisitionFixture {};
+
+TEST_P(BlockingFindings, RefuseAndCleanUp) {
+    const BlockingCase& c = GetParam();
+    depositor(c.depositor);
+    if (c.mainSetup)
+        execute(*main, c.mainSetup);
+    ui.messages.clear();
+    ui.questions.clear();
+    console->setOption(Option::SaltaPrimaRiga, true);
+    const qint64 shipments = count(*main, "CORVELANE");
+
+    const QString file = writeFile(QStringLiteral("spedizioni.csv"), c.lines, true);
+    EXPECT_EQ(acquire(file, true), Outcome::Refused);
+
+    EXPECT_EQ(ui.memoLines, QStringList{QStringLiteral("Inizio analisi file")} + c.findings);
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.messages[0].text, kRefusal);
+    EXPECT_FALSE(ui.questions.contains(kQuestion));
+    EXPECT_EQ(count(*main, "CORVELANE"), shipments);
+    EXPECT_FALSE(lastSessionStatuses().isEmpty());
+    EXPECT_EQ(lastSessionStatuses().filter(QStringLiteral("ERRORE")).size(), lastSessionStatuses().size());
+    EXPECT_TRUE(console->option(Option::SaltaPrimaRiga));              // as it was when the acquisition began
+    EXPECT_TRUE(console->fileName().contains(QStringLiteral("0000"))); // the integrated file
     EXPECT_TRUE(ui.unexpected.isEmpty()) << ui.unexpected.join(QLatin1Char('|')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(HandPickedAcquisition, BlockingFindings, ::testing::ValuesIn(blockingCases()),
+                         [](const ::testing::TestParamInfo<BlockingCase>& info) {
+                             return testName(info.param.name);
+                         });
 
 // A clean file reaches the question; No leaves nothing behind and marks the identifiers.
 TEST_F(HandPickedAcquisitionTest, CleanFileReachesTheQuestionAndNoLeavesNothing) {
@@ -127,7 +161,7 @@ TEST_F(HandPickedAcquisitionTest, CleanFileReachesTheQuestionAndNoLeavesNothing)
               (QStringList{QStringLiteral("Inizio analisi file"), QStringLiteral("Analisi file terminata")}));
     EXPECT_EQ(ui.questions, QStringList{kQuestion});
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(scalar(*main, "SELECT COUNT(*) FROM CORVELANE"), 0);
+    EXPECT_EQ(count(*main, "CORVELANE"), 0);
     EXPECT_EQ(lastSessionStatuses(), (QStringList{QStringLiteral("ERRORE"), QStringLiteral("ERRORE")}));
     EXPECT_EQ(console->lastFileNumber(), QStringLiteral("2024-CLEAN"));
     // The pre-load's outcome was shown for the answer, under the window's caption.
@@ -168,6 +202,74 @@ TEST_F(HandPickedAcquisitionTest, YesHandsTheAnalysisToTheWritingStage) {
     EXPECT_EQ(acquire(other, true), Outcome::Refused);
     EXPECT_EQ(lastSessionStatuses(), QStringList{QStringLiteral("ERRORE")});
 }
+
+// A conversion that copies the file as it stands and remembers where it wrote.
+struct CopyingConverter : ShipmentFileConverter {
+    QString destination;
+    Outcome convert(const QString&, const QString& origin, const QString& to, bool skipFirstLine) override {
+        destination = to;
+        QFile in(origin), out(to);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {Outcome::Status::Failed, QStringLiteral("copia non riuscita"), {}};
+        if (skipFirstLine)
+            in.readLine();
+        out.write(in.readAll());
+        return {Outcome::Status::Ok, {}, {}};
+    }
+};
+
+// A writing stage that acquires the file, does not, or fails outright.
+struct EndingWritingStage : WritingStage {
+    enum class End { Writes, DoesNotWrite, Throws } end = End::Writes;
+    WritingOutcome write(const WritingInput& input) override {
+        if (end == End::Throws)
+            throw std::runtime_error("guasto simulato");
+        return {end == End::Writes, input.findings.fileNumber, {}};
+    }
+};
+
+// Every way out after the preparation: the conversion's private folder goes, and the
+// identifiers stay assigned only when the file was acquired.
+struct WayOutCase {
+    const char* name;
+    bool answer; // to "Acquisire il file?"
+    EndingWritingStage::End end;
+    Outcome outcome;
+    const char* status; // of the session's identifiers afterwards
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneCleanUpOnEveryWayOut : public ::testing::TestWithParam<WayOutCase>,
+                                protected test::AcquisitionFixture {};
+
+TEST_P(OneCleanUpOnEveryWayOut, FilesGoAndIdentifiersAreSettled) {
+    const WayOutCase& c = GetParam();
+    CopyingConverter copying;
+    converter = &copying;
+    EndingWritingStage stage;
+    stage.end = c.end;
+    writing = &stage;
+    setGlobal(QStringLiteral("CorvelaneConfConvCSV"), writeFile(QStringLiteral("copia.conf"), {}));
+
+    EXPECT_EQ(acquire(writeFile(QStringLiteral("spedizioni.csv"), {carton("F-OUT", "51")}), c.answer),
+              c.outcome);
+    ASSERT_FALSE(copying.destination.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copying.destination).absolutePath()));
+    EXPECT_EQ(lastSessionStatuses(), QStringList{QLatin1String(c.status)});
+    EXPECT_EQ(last.fileNumber, QStringLiteral("F-OUT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandPickedAcquisition, OneCleanUpOnEveryWayOut,
+    ::testing::Values(
+        WayOutCase{"Acquired", true, EndingWritingStage::End::Writes, Outcome::Acquired, "ASSEGNATO"},
+        WayOutCase{"Declined", false, EndingWritingStage::End::Writes, Outcome::Declined, "ERRORE"},
+        WayOutCase{"NotWritten", true, EndingWritingStage::End::DoesNotWrite, Outcome::Refused, "ERRORE"},
+        WayOutCase{"WritingFailed", true, EndingWritingStage::End::Throws, Outcome::Failed, "ERRORE"}),
+    [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HandPickedAcquisitionTest, WithoutAWritingStageTheMemoSaysSoAndNothingIsKept) {
     const QString file = writeFile(QStringLiteral("spedizioni.csv"), {carton("F-NOSTAGE", "41")});
@@ -385,13 +487,14 @@ TEST_F(HandPickedAcquisitionTest, PreparationStops) {
 // read.
 TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
     fb::Transaction transaction(*main);
-    AcquisitionState state;
-    state.dataModule = &dataModule;
-    state.ui = &ui;
-    state.transaction = &transaction;
+    AcquisitionRequest request;
+    request.dataModule = &dataModule;
+    PreparedFile file;
+    AnalysisFindings findings;
     const auto analyse = [&](const std::vector<Fields>& lines) {
-        state.integratedFile = writeFile(QStringLiteral("dato.csv"), lines);
-        return FileAnalysis(state, nullptr).run();
+        file.integratedFile = writeFile(QStringLiteral("dato.csv"), lines);
+        findings = FileAnalysis(request, file, transaction, ui, nullptr).run();
+        return findings.acquirable;
     };
 
     EXPECT_FALSE(analyse({}));
@@ -402,7 +505,7 @@ TEST_F(HandPickedAcquisitionTest, AnalysisOfAFileAsGiven) {
     EXPECT_EQ(ui.memoLines[1],
               QStringLiteral("File Number [01] \"123456789012345678901234\" supera la dimensione massima "
                              "(20 car.): verrà troncato a \"12345678901234567890\""));
-    EXPECT_EQ(state.fileNumber, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(findings.fileNumber, QStringLiteral("12345678901234567890"));
 
     // Only the first 20 characters are compared.
     EXPECT_TRUE(analyse({carton("12345678901234567890A", "91"), carton("12345678901234567890B", "92")}));

@@ -5,6 +5,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/Databases.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/PrintTo.h"
@@ -72,11 +73,6 @@ protected:
 
     PreLoadCorveLane preLoad() { return PreLoadCorveLane(*main, *dispenser, 7, clock, ui); }
 
-    qint64 count(fb::Attachment& database, const char* sql) {
-        fb::Transaction t(database);
-        fb::Statement query(t, sql);
-        return query.scalarInt();
-    }
     // IDSHIPMENTNOZELKO of each pre-load row, by line counter.
     std::vector<qint64> identifiers(qint64 session) {
         fb::Transaction t(*main);
@@ -230,7 +226,7 @@ TEST_F(PreLoadTest, CustDelivCodeFileCarriesTheNumberInFields03And82) {
         EXPECT_EQ(lines[i][2], lines[i][81]);
         EXPECT_EQ(lines[i][81], QString::number(identifiers(run.session())[i]));
     }
-    EXPECT_EQ(count(*dispenser, "SELECT COUNT(*) FROM STOSHIPMENTNOZELKO WHERE STATUS = 'ASSEGNATO'"), 3);
+    EXPECT_EQ(test::count(*dispenser, "STOSHIPMENTNOZELKO", "STATUS = 'ASSEGNATO'"), 3);
 }
 
 // The reference every row must carry: Shipment No when any row has one, otherwise Cust.
@@ -304,7 +300,7 @@ TEST_F(PreLoadTest, EveryRowMustCarryTheReference) {
         }
     }
     // A failed session leaves no rows behind.
-    EXPECT_EQ(count(*main, "SELECT COUNT(DISTINCT IDSESSIONE_PRELOAD) FROM CORVELANE_PRELOAD"), 2);
+    EXPECT_EQ(test::scalar(*main, "SELECT COUNT(DISTINCT IDSESSIONE_PRELOAD) FROM CORVELANE_PRELOAD"), 2);
 }
 
 TEST_F(PreLoadTest, TwoFileNumbersFailAndLeaveNoRows) {
@@ -314,8 +310,8 @@ TEST_F(PreLoadTest, TwoFileNumbersFailAndLeaveNoRows) {
               QStringList{QStringLiteral(
                   "Il file deve contenere un File Number [01] e deve essere lo stesso per tutte le righe")});
     EXPECT_EQ(run.session(), 0);
-    EXPECT_EQ(count(*main, "SELECT COUNT(*) FROM CORVELANE_PRELOAD"), 0);
-    EXPECT_EQ(count(*dispenser, "SELECT COUNT(*) FROM STOSHIPMENTNOZELKO"), 0);
+    EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
+    EXPECT_EQ(test::count(*dispenser, "STOSHIPMENTNOZELKO"), 0);
 }
 
 // Over-length texts are cut with a warning, except eMail1 [18], which blocks; values that
@@ -361,7 +357,7 @@ TEST_F(PreLoadTest, WarningsAndBlockingErrors) {
               QStringList{QStringLiteral("ERRORE BLOCCANTE >> Riga 3: valore \"%1\" troppo lungo per "
                                          "EMail1 [18] (max 128 car.)")
                               .arg(mail129 + "x")});
-    EXPECT_EQ(count(*main, "SELECT COUNT(*) FROM CORVELANE_PRELOAD WHERE IDSESSIONE_PRELOAD = 2"), 0);
+    EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD", "IDSESSIONE_PRELOAD = 2"), 0);
 }
 
 // A row the database refuses is discarded with its error, and the whole session with it.
@@ -373,7 +369,7 @@ TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
     EXPECT_FALSE(ui.memoLines[1].isEmpty());
     EXPECT_EQ(ui.memoLines[2], QStringLiteral("Riga scartata"));
     EXPECT_EQ(ui.memoLines[3], QString());
-    EXPECT_EQ(count(*main, "SELECT COUNT(*) FROM CORVELANE_PRELOAD"), 0);
+    EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
 }
 
 // When the check of the assignment fails after the session and its identifiers have been

@@ -1,6 +1,7 @@
 #include "intake/ProvinceRegularisation.h"
 
 #include "tests/console/ConsoleFixture.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,21 +34,10 @@ protected:
     }
 
     static void run(fb::Attachment& database, const char* sql) {
-        fb::Transaction t(database);
-        database.executeImmediate(t, sql);
-        t.commit();
+        test::execute(database, QString::fromUtf8(sql));
     }
 
-    QStringList rows(const char* select) {
-        fb::Transaction t(*main);
-        fb::Statement query(t, select);
-        query.execute();
-        QStringList values;
-        while (query.fetch())
-            values << query.text(0) + QLatin1Char('|') + query.optText(1).value_or(QStringLiteral("-")) +
-                          QLatin1Char('|') + query.optText(2).value_or(QStringLiteral("-"));
-        return values;
-    }
+    QStringList rows(const char* select) { return test::rows(*main, QString::fromUtf8(select)); }
     QStringList customers() { return rows("SELECT CODICE, CITTA, PROVINCIA FROM CLIENTI ORDER BY CODICE"); }
     QStringList shipments() {
         return rows("SELECT ID, CITY, CUST_DELIV_PROVINCE FROM CORVELANE ORDER BY ID");

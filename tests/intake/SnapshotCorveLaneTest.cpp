@@ -2,6 +2,7 @@
 #include "frame/TableDefinition.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/Databases.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/WallTime.h"
@@ -39,17 +40,9 @@ protected:
         ddl("ALTER SEQUENCE ID_SNAPSHOT_COUNTER RESTART WITH 40");
     }
 
-    void ddl(const char* sql) {
-        fb::Transaction t(*m_db);
-        m_db->executeImmediate(t, sql);
-        t.commit();
-    }
+    void ddl(const char* sql) { test::execute(*m_db, QString::fromUtf8(sql)); }
 
-    qint64 scalar(const char* sql) {
-        fb::Transaction t(*m_db);
-        fb::Statement q(t, sql);
-        return q.scalarInt();
-    }
+    qint64 scalar(const char* sql) { return test::scalar(*m_db, QString::fromUtf8(sql)); }
 
     qint64 counter() { return scalar("SELECT GEN_ID(ID_SNAPSHOT_COUNTER, 0) FROM RDB$DATABASE"); }
 

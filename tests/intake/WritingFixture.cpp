@@ -3,10 +3,8 @@
 #include "console/ImportConsole.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
-#include "intake/AcquisitionState.h"
 #include "intake/PostcodeTable.h"
 #include "platform/db/Attachment.h"
-#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -21,29 +19,28 @@ WritingFixture::WritingFixture() : clock(QDateTime(QDate(2024, 3, 5), QTime(14, 
     console = std::make_unique<ImportConsole>(*dataModule, ui);
     console->start();
     const DemoInstallation demo(installation.home());
-    warehouse = openDatabase(demo.warehouseDatabase());
-    postcodes = std::make_unique<PostcodeTable>(console->DatabaseDispenser());
     transaction = std::make_unique<fb::Transaction>(context->IBDatabase1());
 
     QDir().mkpath(installation.home() + QStringLiteral("import"));
-    state.dataModule = dataModule.get();
-    state.ui = &ui;
-    state.dispenser = &console->DatabaseDispenser();
-    state.warehouse = warehouse.get();
-    state.chosenFile = installation.home() + QStringLiteral("import/spedizioni.csv");
-    state.integratedFile = installation.home() + QStringLiteral("import/0000001spedizioni.csv");
-    state.depositor.read(*warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
-    state.cashCollectionType = QStringLiteral("CONTANTI");
-    state.codCollectionType = QStringLiteral("CONTRASSEGNO");
-    state.fileNumber = QStringLiteral("F1");
-    state.transaction = transaction.get();
-    state.postcodes = postcodes.get();
+    request.dataModule = dataModule.get();
+    request.dispenser = &console->DatabaseDispenser();
+    request.ui = &ui;
+    request.file = installation.home() + QStringLiteral("import/spedizioni.csv");
+    request.cashCollectionType = QStringLiteral("CONTANTI");
+    request.codCollectionType = QStringLiteral("CONTRASSEGNO");
+    file.chosenFile = request.file;
+    file.integratedFile = installation.home() + QStringLiteral("import/0000001spedizioni.csv");
+    file.warehouse = openDatabase(demo.warehouseDatabase());
+    file.depositor.read(*file.warehouse, QString::fromLatin1(DemoInstallation::kDepositor));
+    file.postcodes = std::make_unique<PostcodeTable>(console->DatabaseDispenser());
+    findings.acquirable = true;
+    findings.fileNumber = QStringLiteral("F1");
 }
 
 WritingFixture::~WritingFixture() = default;
 
 void WritingFixture::setFile(const QList<QByteArray>& lines) {
-    if (!writeShipmentFile(state.integratedFile, lines))
+    if (!writeShipmentFile(file.integratedFile, lines))
         throw std::runtime_error("cannot write the integrated file");
 }
 
@@ -53,31 +50,11 @@ void WritingFixture::setGlobal(const QString& key, const QString& value) {
 }
 
 WritingOutcome WritingFixture::write(WritingStage& stage) {
-    return stage.write(state);
-}
-
-QStringList WritingFixture::rowsOf(fb::Attachment& database, const QString& select) {
-    fb::Transaction t(database);
-    fb::Statement query(t, select.toStdString());
-    query.execute();
-    QStringList rows;
-    while (query.fetch()) {
-        QStringList values;
-        for (int i = 0; i < query.columnCount(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("-") : query.text(i));
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return stage.write({request, file, findings, *transaction, ui});
 }
 
 QStringList WritingFixture::rows(const QString& select) const {
-    return rowsOf(context->IBDatabase1(), select);
-}
-
-qint64 WritingFixture::count(const QString& select) const {
-    fb::Transaction t(context->IBDatabase1());
-    fb::Statement query(t, select.toStdString());
-    return query.scalarInt();
+    return test::rows(context->IBDatabase1(), select);
 }
 
 QStringList WritingFixture::tableCounts() const {
@@ -86,7 +63,7 @@ QStringList WritingFixture::tableCounts() const {
                               "CORVELANE_ORIG", "CORVELANE_COLLI_ORIG"})
         counts << QStringLiteral("%1=%2")
                       .arg(QLatin1String(table))
-                      .arg(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))));
+                      .arg(test::count(context->IBDatabase1(), QLatin1String(table)));
     return counts;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "frame/DataModule.h"
-#include "intake/AcquisitionState.h"
+#include "intake/AcquisitionRequest.h"
+#include "intake/AnalysisFindings.h"
+#include "intake/PreparedFile.h"
+#include "intake/WritingStage.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -29,10 +33,11 @@ class Transaction;
 
 namespace corvelane::test {
 
-// Everything the writing stage receives from the analysis, built by hand on the demo
-// installation: the console (its dispenser archive), the host
-// warehouse database, the postcode table, the analysis' transaction and a state that a
-// test adjusts before writing. Questions are answered by `ui`; the clock stands still.
+// Everything the writing stage receives from the stages before it, built by hand on the demo
+// installation: the request (the console's dispenser archive), the prepared file (the host
+// warehouse database, the postcode table, the demo depositor), the analysis' findings and
+// transaction, which a test adjusts before writing. Questions are answered by `ui`; the
+// clock stands still.
 class WritingFixture {
 public:
     WritingFixture();
@@ -42,14 +47,11 @@ public:
     void setFile(const QList<QByteArray>& lines);
     // A global parameter of the main archive.
     void setGlobal(const QString& key, const QString& value);
-    // Runs the stage on the state.
+    // Runs the stage on the request, the prepared file and the findings.
     WritingOutcome write(WritingStage& stage);
 
-    // Reads committed data in a transaction of its own: every row, its columns as text ("-"
-    // for NULL) joined by "|".
+    // test::rows on the main archive: what was committed there.
     QStringList rows(const QString& select) const;
-    qint64 count(const QString& select) const;
-    static QStringList rowsOf(fb::Attachment& database, const QString& select);
 
     // Every table the writing stage writes, with its number of rows: "CORVELANE=2", ...
     QStringList tableCounts() const;
@@ -60,10 +62,10 @@ public:
     std::unique_ptr<TTabXForm> context;
     std::unique_ptr<TDataModuleCorvelane> dataModule;
     std::unique_ptr<ImportConsole> console;
-    std::unique_ptr<fb::Attachment> warehouse;
-    std::unique_ptr<PostcodeTable> postcodes;
     std::unique_ptr<fb::Transaction> transaction;
-    AcquisitionState state;
+    AcquisitionRequest request;
+    PreparedFile file;
+    AnalysisFindings findings;
 };
 
 } // namespace corvelane::test

@@ -5,6 +5,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
@@ -64,15 +65,8 @@ struct Export : ::testing::Test {
         context->SettaValoreTabX(QStringLiteral("TitoloContExpOrbiTransit"), QStringLiteral("Export l'Orbi"),
                                  false);
     }
-    void execute(const char* sql) {
-        fb::Transaction t(context->IBDatabase1());
-        context->IBDatabase1().executeImmediate(t, sql);
-        t.commit();
-    }
-    qint64 count(const char* sql) {
-        fb::Transaction t(context->IBDatabase1(), fb::TransactionOptions::readCommitted());
-        return fb::Statement(t, sql).scalarInt();
-    }
+    void execute(const char* sql) { test::execute(context->IBDatabase1(), QString::fromUtf8(sql)); }
+    qint64 count(const char* sql) { return test::scalar(context->IBDatabase1(), QString::fromUtf8(sql)); }
     OrbitransitExportResult run(const QString& file, bool answer = true) {
         ui.answers.push_back(answer);
         OrbitransitExportRequest request;

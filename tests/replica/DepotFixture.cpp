@@ -3,6 +3,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <QFile>
 
@@ -32,10 +33,7 @@ QString DepotFixture::writeFile(const QString& name, const QStringList& lines) c
 }
 
 void DepotFixture::execute(const QString& database, const char* sql) const {
-    auto attachment = openDatabase(database);
-    fb::Transaction t(*attachment);
-    attachment->executeImmediate(t, sql);
-    t.commit();
+    test::execute(database, QString::fromUtf8(sql));
 }
 
 void DepotFixture::addInvoicing(int id, const QDate& end, int status) const {

@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 
 #include <optional>
 
@@ -58,9 +59,7 @@ void PalletDatabases::addCarton(const PalletCarton& c) {
 }
 
 void PalletDatabases::run(fb::Attachment& database, const char* sql) {
-    fb::Transaction t(database);
-    database.executeImmediate(t, sql);
-    t.commit();
+    test::execute(database, QString::fromUtf8(sql));
 }
 
 QStringList PalletDatabases::column(fb::Attachment& database, const char* select) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 
 namespace corvelane::test {
 
@@ -36,9 +37,7 @@ std::unique_ptr<QMXGridModel> GridFixture::makeGrid(const QString& sql) {
 }
 
 void GridFixture::executeOnArchive(const char* sql) {
-    fb::Transaction t(*archive);
-    archive->executeImmediate(t, sql);
-    t.commit();
+    test::execute(*archive, QString::fromUtf8(sql));
 }
 
 int GridFixture::layoutRows(int situation) {

@@ -7,6 +7,7 @@
 #include "schema/Schema.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/ContactSearchDialog.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
@@ -50,11 +51,8 @@ struct ImpoForm : ::testing::Test {
         if (opened)
             opened->close();
     }
-    void execute(const QString& database, const char* sql) {
-        auto attachment = test::openDatabase(database);
-        fb::Transaction t(*attachment);
-        attachment->executeImmediate(t, sql);
-        t.commit();
+    static void execute(const QString& database, const char* sql) {
+        test::execute(database, QString::fromUtf8(sql));
     }
     void setGlobal(const char* key, const QString& value, bool memo = false) {
         test::ScriptedInteraction quiet;

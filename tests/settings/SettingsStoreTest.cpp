@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "settings/ConnectionSecret.h"
 #include "settings/SettingsCatalogue.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
@@ -22,15 +23,8 @@ struct Settings : ::testing::Test {
     std::unique_ptr<TTabXForm> context = installation.openContext(ui);
     SettingsStore store{*context};
 
-    void execute(const char* sql) {
-        fb::Transaction t(context->IBDatabase1());
-        context->IBDatabase1().executeImmediate(t, sql);
-        t.commit();
-    }
-    qint64 count(const QString& sql) {
-        fb::Transaction t(context->IBDatabase1(), fb::TransactionOptions::readCommitted());
-        return fb::Statement(t, sql.toStdString()).scalarInt();
-    }
+    void execute(const char* sql) { test::execute(context->IBDatabase1(), QString::fromUtf8(sql)); }
+    qint64 count(const QString& sql) { return test::scalar(context->IBDatabase1(), sql); }
     const SettingKey& key(const char* name) {
         const SettingKey* found = SettingsCatalogue::find(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;

@@ -6,6 +6,7 @@
 #include "platform/db/Attachment.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/DatabaseQueries.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestInstallation.h"
 
@@ -30,18 +31,8 @@ struct WarehouseFixture {
     QString global(const QString& key) { return context->ValoreTabX(key, false); }
 
     // A statement run once and committed on a database file of the installation.
-    static void run(const QString& database, const QString& sql) {
-        auto db = openDatabase(database);
-        fb::Transaction t(*db);
-        db->executeImmediate(t, sql.toStdString());
-        t.commit();
-    }
-    static qint64 count(const QString& database, const QString& sql) {
-        auto db = openDatabase(database);
-        fb::Transaction t(*db);
-        fb::Statement q(t, sql.toStdString());
-        return q.scalarInt();
-    }
+    static void run(const QString& database, const QString& sql) { test::execute(database, sql); }
+    static qint64 count(const QString& database, const QString& sql) { return test::scalar(database, sql); }
 
     // A shipment of the main archive.
     void addShipment(int id, const QString& fileNumber, int progNr, const QString& shipmType = {},
