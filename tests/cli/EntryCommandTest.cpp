@@ -3,6 +3,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/cli/CommandLineRun.h"
+#include "tests/support/InboundFixture.h"
 #include "tests/support/Databases.h"
 #include "tests/support/PrintTo.h"
 #include "tests/support/TestInstallation.h"
@@ -32,6 +33,7 @@ QString text(const QString& database, const QString& sql) {
 
 TEST(CommandLine, ImportsProductsAndEntersParcelsWithTheConsoleInputsOrTheOptions) {
     test::TestInstallation installation;
+    test::InboundFixture(installation).removeDemoDocument();
     const DemoInstallation demo(installation.home());
     const QString archive = installation.mainArchive();
     run(archive, QStringLiteral("INSERT INTO CORVELANE (ID, CORVELANE_NAME, PROG_NR) VALUES (1, 'F1', 1)"));

@@ -25,6 +25,16 @@ struct InboundFixture {
         t.commit();
     }
 
+    // Takes away the demo's own inbound document (9001, its entry, pallet, product and four
+    // parcels), for tests that count what a step writes into those tables.
+    void removeDemoDocument() {
+        run(warehouse, QStringLiteral("DELETE FROM DETTCOLL WHERE CODICEDOCUMENTOINGRESSO = 9001"));
+        run(warehouse, QStringLiteral("DELETE FROM INDOC WHERE ID = 9001"));
+        run(warehouse, QStringLiteral("DELETE FROM PALLET WHERE CODICE = 9001"));
+        run(warehouse, QStringLiteral("DELETE FROM PRODCOL WHERE CODICEPRODCOLLO = 'DEMOPROD01'"));
+        run(documents, QStringLiteral("DELETE FROM DOCSOL WHERE CODICE = 9001"));
+    }
+
     // Document 501 "77" of 05/03/2024, truck "AB123CD", two pallets, 40 cartons; product "P1" of
     // the depositor with its measures; pallet 1 "PAL001" on position "12", pallet 2 "PAL002" on
     // "A01".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/InboundFixture.h"
 #include "tests/support/PrintTo.h"
 #include "tests/warehouse/WarehouseFixture.h"
 
@@ -22,6 +23,8 @@ struct Carton {
 // The demo installation with the shipments and cartons of a file, the sample document and the
 // entry pallet of parcel entry.
 struct EntryFixture : WarehouseFixture {
+    EntryFixture() { InboundFixture(installation).removeDemoDocument(); }
+
     static constexpr int kSample = 900;
     static constexpr int kPallet = 500;
 

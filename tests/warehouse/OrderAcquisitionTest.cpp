@@ -346,7 +346,7 @@ TEST(OrderAcquisitionDemo, TheEntryPalletStandsOnAPosition) {
     f.setGlobal(QStringLiteral("PalletIngresso"), QStringLiteral("PAL2"));
     DemoInstallation(f.installation.home()).create();
     EXPECT_EQ(f.warehouseColumn(
-                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET ORDER BY CODICE"))
+                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET WHERE SEGNAPALLET LIKE 'PAL%' ORDER BY CODICE"))
                   .join(QLatin1Char('|'))
                   .toStdString(),
               "PAL1:A01|PAL2:A01");
@@ -355,7 +355,7 @@ TEST(OrderAcquisitionDemo, TheEntryPalletStandsOnAPosition) {
     f.setGlobal(QStringLiteral("PalletIngresso"), QStringLiteral("PAL3"));
     DemoInstallation(f.installation.home()).create();
     EXPECT_EQ(f.warehouseColumn(
-                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET ORDER BY CODICE"))
+                   QStringLiteral("SELECT SEGNAPALLET || ':' || POSIZIONE FROM PALLET WHERE SEGNAPALLET LIKE 'PAL%' ORDER BY CODICE"))
                   .join(QLatin1Char('|'))
                   .toStdString(),
               "PAL1:A01|PAL2:A01|PAL3:B02");
