@@ -10,6 +10,7 @@
 //       the parcel counter, an update by key per carton prepared once, the log row, one commit
 //   assign and floor print "seconds peak-resident-KB cartons"
 
+#include "bench/support/BenchRun.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
@@ -35,31 +36,9 @@ using namespace corvelane;
 
 namespace {
 
-// The user of a benchmark run: says Yes and keeps quiet.
-class Yes : public Interaction {
-public:
-    void message(MessageKind kind, const QString& text) override {
-        if (kind == MessageKind::Error)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool ask(const QString&, MessageKind) override { return true; }
-    std::optional<QString> chooseFile(const FileRequest&) override { return std::nullopt; }
-    bool review(const QString&, const QStringList&, bool) override { return true; }
-    std::optional<QStringList> askFields(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void memo(const QString&) override {}
-    void clearMemo() override {}
-    void progress(int) override {}
-};
-
-fb::ConnectOptions login() {
-    return {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()};
-}
-
 void fill(const QString& archivePath, int cartons) {
     fb::Attachment archive;
-    archive.connect(archivePath.toStdString(), login());
+    archive.connect(archivePath.toStdString(), bench::login());
     fb::Transaction transaction(archive);
     archive.executeImmediate(transaction, "DELETE FROM CORVELANE_COLLI");
     fb::Statement carton(transaction,
@@ -78,23 +57,11 @@ void fill(const QString& archivePath, int cartons) {
     transaction.commit();
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 qint64 floorRun(const DemoInstallation& demo) {
     fb::Attachment archive;
-    archive.connect(demo.mainArchive().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
     fb::Attachment warehouse;
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     fb::Transaction transaction(archive);
     const qint64 missing =
         fb::Statement(transaction, "SELECT COUNT(*) FROM CORVELANE_COLLI WHERE CODICE10_ORSETA IS NULL")
@@ -153,20 +120,20 @@ int main(int argc, char* argv[]) {
     qint64 cartons = 0;
     double elapsed = 0;
     if (args[1] == QLatin1String("floor")) {
-        elapsed = seconds([&] { cartons = floorRun(demo); });
+        elapsed = bench::seconds([&] { cartons = floorRun(demo); });
     } else {
-        Yes ui;
+        bench::YesInteraction ui;
         const std::unique_ptr<TTabXForm> context =
             createHostContext(ui, DemoInstallation::kUserNumber, false);
         TDataModuleCorvelane dataModule(*context);
         BarcodeAssignmentResult result;
-        elapsed = seconds([&] { result = BarcodeAssignment(dataModule, ui).run(); });
+        elapsed = bench::seconds([&] { result = BarcodeAssignment(dataModule, ui).run(); });
         if (result.outcome != BarcodeAssignmentResult::Outcome::Assigned) {
             std::fprintf(stderr, "assignment ended early: %s\n", qPrintable(result.message));
             return 1;
         }
         cartons = result.assigned;
     }
-    std::printf("%.3f %ld %lld\n", elapsed, peakKilobytes(), static_cast<long long>(cartons));
+    std::printf("%.3f %ld %lld\n", elapsed, bench::peakKilobytes(), static_cast<long long>(cartons));
     return 0;
 }

@@ -7,6 +7,7 @@
 //
 //   corvelane-entry-bench [SHIPMENTS...]      (default: 500 5000 50000)
 
+#include "bench/support/BenchRun.h"
 #include "frame/Formats.h"
 #include "frame/Installation.h"
 #include "host/demo/DemoInstallation.h"
@@ -44,10 +45,6 @@ constexpr int kCartonsPerShipment = 10;
 constexpr int kCartonsPerProduct = 5;
 const char* kFile = "BENCH";
 
-fb::ConnectOptions login() {
-    return {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()};
-}
-
 void execute(fb::Attachment& database, const char* sql) {
     fb::Transaction t(database);
     database.executeImmediate(t, sql);
@@ -61,7 +58,7 @@ void install(const QString& home, int shipments) {
     DemoInstallation demo(home);
     demo.create();
     fb::Attachment archive;
-    archive.connect(demo.mainArchive().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
     {
         fb::Transaction t(archive);
         fb::Statement master(t, "INSERT INTO CORVELANE (ID, CORVELANE_NAME, PROG_NR, REF_TRUCK) "
@@ -95,11 +92,11 @@ void install(const QString& home, int shipments) {
         t.commit();
     }
     fb::Attachment documents;
-    documents.connect(demo.documentsDatabase().toStdString(), login());
+    documents.connect(demo.documentsDatabase().toStdString(), bench::login());
     execute(documents, "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, NOTE, CAUSALE) "
                        "VALUES (900, 'DEMO', 'Campione', 'ENT')");
     fb::Attachment warehouse;
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     execute(warehouse, "INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) VALUES (1, 'PAL1', 'DEMO')");
     execute(warehouse, "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO) VALUES ('PAL1', 1)");
     execute(warehouse, "UPDATE CLIENTIDEP SET SIGLASEGNADOC = 'DX'");
@@ -307,9 +304,9 @@ int main(int argc, char** argv) {
 
         const DemoInstallation copy(floor);
         fb::Attachment archive, warehouse, documents;
-        archive.connect(copy.mainArchive().toStdString(), login());
-        warehouse.connect(copy.warehouseDatabase().toStdString(), login());
-        documents.connect(copy.documentsDatabase().toStdString(), login());
+        archive.connect(copy.mainArchive().toStdString(), bench::login());
+        warehouse.connect(copy.warehouseDatabase().toStdString(), bench::login());
+        documents.connect(copy.documentsDatabase().toStdString(), bench::login());
         const double productsFloor = measure([&] { floorProducts(archive, warehouse); });
         const double parcelsFloor = measure([&] { floorParcels(archive, warehouse, documents); });
         archive.disconnect();

@@ -9,6 +9,7 @@
 //                 and the status update, in one transaction
 //       prints "shipments cartons export-seconds floor-seconds"
 
+#include "bench/support/BenchRun.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
@@ -33,31 +34,9 @@ using namespace corvelane;
 
 namespace {
 
-// The user of a benchmark run: says Yes and keeps quiet.
-class Yes : public Interaction {
-public:
-    void message(MessageKind kind, const QString& text) override {
-        if (kind == MessageKind::Error)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool ask(const QString&, MessageKind) override { return true; }
-    std::optional<QString> chooseFile(const FileRequest&) override { return std::nullopt; }
-    bool review(const QString&, const QStringList&, bool) override { return true; }
-    std::optional<QStringList> askFields(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void memo(const QString&) override {}
-    void clearMemo() override {}
-    void progress(int) override {}
-};
-
-fb::ConnectOptions login() {
-    return {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()};
-}
-
 void fill(const QString& archivePath, int shipments, int cartonsPerShipment) {
     fb::Attachment archive;
-    archive.connect(archivePath.toStdString(), login());
+    archive.connect(archivePath.toStdString(), bench::login());
     fb::Transaction transaction(archive);
     fb::Statement shipment(
         transaction,
@@ -93,15 +72,9 @@ void fill(const QString& archivePath, int shipments, int cartonsPerShipment) {
     transaction.commit();
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void floorRun(const QString& archivePath) {
     fb::Attachment archive;
-    archive.connect(archivePath.toStdString(), login());
+    archive.connect(archivePath.toStdString(), bench::login());
     fb::Transaction transaction(archive);
     fb::Statement count(transaction, "SELECT COUNT(*) FROM CORVELANE WHERE STATUSSPEDIZIONE = 'IN ESPORTA'");
     count.scalarInt();
@@ -166,15 +139,15 @@ int main(int argc, char* argv[]) {
     double exportBest = 1e9, floorBest = 1e9;
     for (int run = 0; run < 3; ++run) {
         fresh();
-        floorBest = std::min(floorBest, seconds([&] { floorRun(archive); }));
+        floorBest = std::min(floorBest, bench::seconds([&] { floorRun(archive); }));
         fresh();
-        Yes ui;
+        bench::YesInteraction ui;
         const std::unique_ptr<TTabXForm> context =
             createHostContext(ui, DemoInstallation::kUserNumber, false);
         TDataModuleCorvelane dataModule(*context);
         OrbitransitExportResult result;
         exportBest = std::min(
-            exportBest, seconds([&] {
+            exportBest, bench::seconds([&] {
                 result = OrbitransitExport(dataModule, ui).run({home + QStringLiteral("export.csv"), {}});
             }));
         if (!result.exported() || result.shipments != shipments || result.cartons != shipments * cartons) {

@@ -6,6 +6,7 @@
 //
 //   corvelane-orders-bench [SHIPMENTS...]      (default: 500 5000)
 
+#include "bench/support/BenchRun.h"
 #include "frame/DataModule.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
@@ -79,10 +80,6 @@ public:
     void progress(int) override {}
 };
 
-fb::ConnectOptions login() {
-    return {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()};
-}
-
 // A fresh demo installation with the file's shipments and their parcels.
 void install(const QString& home, int shipments) {
     QDir(home).removeRecursively();
@@ -90,8 +87,8 @@ void install(const QString& home, int shipments) {
     demo.create();
     qputenv("CORVELANE_HOME", home.toUtf8());
     fb::Attachment archive, warehouse;
-    archive.connect(demo.mainArchive().toStdString(), login());
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     fb::Transaction a(archive), w(warehouse);
     fb::Statement master(a,
                          "INSERT INTO CORVELANE (ID, CORVELANE_NAME, PROG_NR, DELIVERY_TO_ZELKOCARGO, "
@@ -272,8 +269,8 @@ void floor(const QString& home, int shipments, Times& orders, Times& picking) {
     install(home, shipments);
     const DemoInstallation demo(home);
     fb::Attachment archive, warehouse;
-    archive.connect(demo.mainArchive().toStdString(), login());
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     orders.keepBest(measure([&] { floorOrders(archive, warehouse); }));
     picking.keepBest(measure([&] { floorPicking(warehouse); }));
 }

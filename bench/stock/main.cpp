@@ -17,6 +17,7 @@
 //       parcel prepared once, one transaction, no presence check
 //   every mode but the fills prints "seconds peak-resident-KB rows"
 
+#include "bench/support/BenchRun.h"
 #include "frame/Formats.h"
 #include "frame/HostContextFactory.h"
 #include "frame/Installation.h"
@@ -49,40 +50,6 @@ namespace {
 
 constexpr int kParcelsPerDocument = 50;
 
-// The user of a benchmark run: says Yes and keeps quiet.
-class Yes : public Interaction {
-public:
-    void message(MessageKind kind, const QString& text) override {
-        if (kind == MessageKind::Error)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool ask(const QString&, MessageKind) override { return true; }
-    std::optional<QString> chooseFile(const FileRequest&) override { return std::nullopt; }
-    bool review(const QString&, const QStringList&, bool) override { return true; }
-    std::optional<QStringList> askFields(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void memo(const QString&) override {}
-    void clearMemo() override {}
-    void progress(int) override {}
-};
-
-fb::ConnectOptions login() {
-    return {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()};
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 QString stockFile(const QString& home) {
     return home + QStringLiteral("stock.csv");
 }
@@ -109,7 +76,7 @@ void fillFile(const QString& path, int lines) {
 // The rows of the file written bare.
 qint64 loadFloor(const DemoInstallation& demo, const QString& path) {
     fb::Attachment archive;
-    archive.connect(demo.mainArchive().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
     fb::Transaction transaction(archive);
     fb::Statement insert(transaction, StockFile::insertSql().toStdString());
     QFile file(path);
@@ -148,9 +115,9 @@ qint64 loadFloor(const DemoInstallation& demo, const QString& path) {
 
 void fillRs(const DemoInstallation& demo, int parcels) {
     fb::Attachment warehouse;
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     fb::Attachment documents;
-    documents.connect(demo.documentsDatabase().toStdString(), login());
+    documents.connect(demo.documentsDatabase().toStdString(), bench::login());
     fb::Transaction w(warehouse);
     fb::Transaction d(documents);
     fb::Statement header(d, "INSERT INTO DOCSOL (CODICE, NUMERODOC, DATADOC, CMR_REF_FILE_1, REF_TRUCK1, "
@@ -192,11 +159,11 @@ void fillRs(const DemoInstallation& demo, int parcels) {
 // The RS rows written bare.
 qint64 copyFloor(const DemoInstallation& demo) {
     fb::Attachment archive;
-    archive.connect(demo.mainArchive().toStdString(), login());
+    archive.connect(demo.mainArchive().toStdString(), bench::login());
     fb::Attachment warehouse;
-    warehouse.connect(demo.warehouseDatabase().toStdString(), login());
+    warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
     fb::Attachment documents;
-    documents.connect(demo.documentsDatabase().toStdString(), login());
+    documents.connect(demo.documentsDatabase().toStdString(), bench::login());
     struct Header {
         QString number, truck, cmr, ref;
         QDate date;
@@ -285,16 +252,16 @@ int main(int argc, char* argv[]) {
     qint64 rows = 0;
     double elapsed = 0;
     if (mode == QLatin1String("load-floor")) {
-        elapsed = seconds([&] { rows = loadFloor(demo, stockFile(home)); });
+        elapsed = bench::seconds([&] { rows = loadFloor(demo, stockFile(home)); });
     } else if (mode == QLatin1String("copy-floor")) {
-        elapsed = seconds([&] { rows = copyFloor(demo); });
+        elapsed = bench::seconds([&] { rows = copyFloor(demo); });
     } else {
-        Yes ui;
+        bench::YesInteraction ui;
         const std::unique_ptr<TTabXForm> context =
             createHostContext(ui, DemoInstallation::kUserNumber, false);
         if (mode == QLatin1String("load")) {
             StockFileLoadResult result;
-            elapsed = seconds([&] { result = StockFileLoader(*context, ui).run({stockFile(home)}); });
+            elapsed = bench::seconds([&] { result = StockFileLoader(*context, ui).run({stockFile(home)}); });
             if (result.outcome != StockFileLoadResult::Outcome::Loaded) {
                 std::fprintf(stderr, "load ended early: %s\n", qPrintable(result.message));
                 return 1;
@@ -302,7 +269,7 @@ int main(int argc, char* argv[]) {
             rows = result.created;
         } else {
             RsParcelCopyResult result;
-            elapsed = seconds([&] { result = RsParcelCopy(*context, ui).run(); });
+            elapsed = bench::seconds([&] { result = RsParcelCopy(*context, ui).run(); });
             if (result.outcome != RsParcelCopyResult::Outcome::Copied) {
                 std::fprintf(stderr, "copy ended early: %s\n", qPrintable(result.message));
                 return 1;
@@ -310,6 +277,6 @@ int main(int argc, char* argv[]) {
             rows = result.created;
         }
     }
-    std::printf("%.3f %ld %lld\n", elapsed, peakKilobytes(), static_cast<long long>(rows));
+    std::printf("%.3f %ld %lld\n", elapsed, bench::peakKilobytes(), static_cast<long long>(rows));
     return 0;
 }
