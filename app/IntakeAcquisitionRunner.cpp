@@ -1,12 +1,20 @@
 #include "app/IntakeAcquisitionRunner.h"
 
 #include "console/ImportConsole.h"
+#include "frame/DataModule.h"
+#include "frame/RecordingInteraction.h"
+#include "frame/TabX.h"
 #include "intake/HandPickedAcquisition.h"
 #include "intake/PreLoadPresenter.h"
 #include "intake/ProvinceRegularisation.h"
+#include "intake/ReplicaAcquisition.h"
 #include "intake/SenderRegistry.h"
 #include "intake/ShipmentFileConverter.h"
 #include "intake/WritingStage.h"
+#include "replica/ImportDaReplica.h"
+#include "replica/PassaggioACrm.h"
+#include "replica/ReplicaConnection.h"
+#include "replica/ReplicaMarking.h"
 
 namespace corvelane {
 
@@ -47,8 +55,37 @@ AcquisitionResult IntakeAcquisitionRunner::runHandPicked(const AcquisitionReques
         .run();
 }
 
-AcquisitionResult IntakeAcquisitionRunner::runReplicaGenerated(const AcquisitionRequest&) {
-    return {};
+AcquisitionResult IntakeAcquisitionRunner::runReplicaGenerated(const AcquisitionRequest& request) {
+    const auto markFileNumbers = [](TTabXForm& context, const QStringList& fileNumbers) {
+        const QString company = ReplicaMarking::companyCode(context);
+        ReplicaConnection replica;
+        replica.open(context);
+        ReplicaMarking::mark(replica, company, ReplicaMarking::Key::FileNumber, fileNumbers);
+        replica.close();
+    };
+    AcquisitionResult result = ReplicaAcquisition(request, m_converter.get(), markFileNumbers).run();
+    // Standard and Test3 carry the history back into the shipments at once; the other modes
+    // leave it ready for "Agg. ritorno Replica".
+    const bool carryBack = request.replicaReturnMode == int(ReplicaReturnMode::Standard) ||
+                           request.replicaReturnMode == int(ReplicaReturnMode::Test3);
+    if (!result.acquired() || !carryBack)
+        return result;
+    request.ui->memo(QStringLiteral("Invoco aggiornamento di corvelane"));
+    RecordingInteraction ui(*request.ui);
+    PassaggioACrmResult returned;
+    if (request.dispenser && request.dispenser->isConnected()) {
+        returned = PassaggioACrm(request.dataModule->context(), *request.dispenser, ui, request.dataModule->clock())
+                       .run();
+    } else {
+        ui.error(QStringLiteral("Aggiornamento fallito\nArchivio dispenser non connesso"));
+    }
+    result.messages.insert(result.messages.end(), ui.shown().begin(), ui.shown().end());
+    using Returned = PassaggioACrmResult::Outcome;
+    if (returned.outcome == Returned::Updated)
+        return result;
+    result.outcome = returned.outcome == Returned::Failed ? AcquisitionResult::Outcome::Failed
+                                                          : AcquisitionResult::Outcome::Refused;
+    return result;
 }
 
 void IntakeAcquisitionRunner::regulariseProvinces(ImportConsole& console) {

@@ -207,6 +207,8 @@ AcquisitionRequest ImportConsole::acquisitionRequest() {
     request.cashCollectionType = m_cashCollectionType;
     request.codCollectionType = m_codCollectionType;
     request.workType = workType();
+    request.replicaReturnMode = m_replicaReturnMode;
+    request.consolidateQuantity = option(Option::ConsolidamentoQta31);
     return request;
 }
 

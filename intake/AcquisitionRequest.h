@@ -29,6 +29,11 @@ struct AcquisitionRequest {
     QString cashCollectionType;            // TipoIncassoCash
     QString codCollectionType;             // TipoIncassoCod
     int workType = 0;                      // TipoLavCorveLane
+    // A file that the Import from Replica generated: the return mode chosen there (0
+    // Standard, 1 Test1, 2 Test2, 3 Test3; 0 until one was chosen) and "Import corvelane con
+    // consolidamento quantità su 31_ TOT_QTY_SHIPMENT".
+    int replicaReturnMode = 0;
+    bool consolidateQuantity = false;
 };
 
 } // namespace corvelane

@@ -26,7 +26,8 @@ QStringList scriptFiles(SchemaKind kind) {
                 QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
                 QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
                 QStringLiteral("depot.sql"),
-                QStringLiteral("shipment_transfer.sql")};
+                QStringLiteral("shipment_transfer.sql"),
+                QStringLiteral("replica_history.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

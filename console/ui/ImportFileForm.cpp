@@ -5,6 +5,7 @@
 #include "console/ConsoleReplicaImport.h"
 #include "console/ConsoleWiring.h"
 #include "console/ImportConsole.h"
+#include "frame/DataModule.h"
 #include "frame/TabX.h"
 #include "frame/ui/FileNumberPicker.h"
 #include "warehouse/EntrySteps.h"
@@ -21,6 +22,7 @@
 #include "warehouse/QualificazioneExit.h"
 #include "warehouse/ValorizzazioneProvvisoria.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
+#include "replica/PassaggioACrm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
 #include "replica/ui/ImportDaReplicaForm.h"
 
@@ -247,8 +249,14 @@ QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
     actions->addStretch(1);
     actions->addWidget(button(QStringLiteral("Import_Corvelane_ButtonImportEntrateReplica"),
                               QStringLiteral("Import entrate Replica"), page));
-    actions->addWidget(button(QStringLiteral("Import_Corvelane_ButtonAggRitornoReplica"),
-                              QStringLiteral("Agg. ritorno Replica"), page));
+    QPushButton* replicaReturn = button(QStringLiteral("Import_Corvelane_ButtonAggRitornoReplica"),
+                                        QStringLiteral("Agg. ritorno Replica"), page);
+    connect(replicaReturn, &QPushButton::clicked, this, [this] {
+        PassaggioACrm(m_console->context(), m_console->DatabaseDispenser(), m_console->interaction(),
+                      m_console->dataModule().clock())
+            .run();
+    });
+    actions->addWidget(replicaReturn);
     box->addLayout(actions);
     box->addStretch(1);
     return box;
