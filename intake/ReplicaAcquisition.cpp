@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <stdexcept>
