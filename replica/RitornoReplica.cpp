@@ -33,11 +33,18 @@ QString errorText(const std::exception& e) {
     throw std::runtime_error(text.toStdString());
 }
 
+// A history header whose shipment is gone: its own message, not a failed update.
+struct ShipmentMissing : std::runtime_error {
+    ShipmentMissing() : std::runtime_error("Record non trovato in archivio") {}
+};
+
 // Runs one step of a shipment; its failure is raised as `what`, a line break and the reason.
 template <class Step>
 void step(const char* what, Step&& body) {
     try {
         body();
+    } catch (const ShipmentMissing&) {
+        throw;
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(what) + QLatin1Char('\n') + errorText(e));
     }
@@ -239,14 +246,14 @@ private:
         m_readShipment->execute();
         if (header.shipmentId == 0 || !m_readShipment->fetch()) {
             m_readShipment->closeCursor();
-            fail(QStringLiteral("Record non trovato in archivio"));
+            throw ShipmentMissing();
         }
         m_readHistory->set("H", header.id);
         m_readHistory->execute();
         if (!m_readHistory->fetch()) {
             m_readShipment->closeCursor();
             m_readHistory->closeCursor();
-            fail(QStringLiteral("Record non trovato in archivio"));
+            throw ShipmentMissing();
         }
         const auto shipmentValue = [&](const char* column) {
             return (*m_shipmentText)(m_shipmentColumn.value(QString::fromLatin1(column)));

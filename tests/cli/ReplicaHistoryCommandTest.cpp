@@ -12,7 +12,7 @@ using test::runCorvelane;
 namespace {
 
 // A Replica file of file "RF1": shipment 7 with a new phone, plus `extra` lines.
-QString replicaFile(const TestFolder& folder, const char* name, const QList<QByteArray>& extra = {}) {
+QString replicaFile(const test::TestFolder& folder, const char* name, const QList<QByteArray>& extra = {}) {
     QList<QByteArray> lines{QByteArrayLiteral("01_FileNumber;02_Date;03_ShipmentNO"),
                             test::shipmentFileLine(test::cartonFields(QStringLiteral("RF1"), 7, QStringLiteral("DM71"),
                                                                       QStringLiteral("1"),
@@ -48,7 +48,7 @@ TEST(ReplicaHistoryCommand, AcquireAndReturnExitAsTheyEnd) {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestInstallation installation;
-        TestFolder folder;
+        test::TestFolder folder;
         test::execute(installation.mainArchive(),
                       QStringLiteral("INSERT INTO CORVELANE (ID, CORVELANE_NAME, PROG_NR, PHONE) VALUES (1, 'RF1', 7, "
                                      "'02 111')"));
@@ -68,7 +68,7 @@ TEST(ReplicaHistoryCommand, AcquireAndReturnExitAsTheyEnd) {
 
 TEST(ReplicaHistoryCommand, TheReturnTakesWhatAnEarlierAcquisitionLeftReady) {
     test::TestInstallation installation;
-    TestFolder folder;
+    test::TestFolder folder;
     test::execute(installation.mainArchive(),
                   QStringLiteral("INSERT INTO CORVELANE (ID, CORVELANE_NAME, PROG_NR, PHONE) VALUES (1, 'RF1', 7, "
                                  "'02 111')"));

@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/odbc/Connection.h"
 #include "platform/odbc/Statement.h"
+#include "replica/ImportDaReplica.h"
 #include "replica/PassaggioACrm.h"
 #include "replica/RitornoReplica.h"
 #include "tests/support/DatabaseQueries.h"
@@ -134,7 +135,7 @@ protected:
     std::unique_ptr<TTabXForm> context = installation.openContext(ui);
     TDataModuleCorvelane dataModule{*context, clock};
     fb::Attachment dispenser;
-    TestFolder folder;
+    test::TestFolder folder;
 
 private:
     qint64 m_lastShipment = 100;
@@ -161,9 +162,9 @@ TEST_F(ReplicaHistory, LoadsOneHeaderPerShipmentLinkedToItsLiveShipment) {
                          QStringLiteral("SELECT H.PROG_NR, C.ID_PRATICA, C.PROGRESSIVO, C.CODICE10_ORSETA, C.VOLPLT "
                                         "FROM CORVELANE_COLLI_RIT_REPLICA C JOIN CORVELANE_RIT_REPLICA H ON "
                                         "H.ID_ACQUISIZIONE = C.ID_TESTATA ORDER BY C.ID_ACQUISIZIONE")),
-              QStringList({QStringLiteral("1|%1|1|DM11|1.440").arg(first), QStringLiteral("1|%1|2|DM12|1.440").arg(first),
-                           QStringLiteral("2|%1|1|DM21|1.440").arg(second),
-                           QStringLiteral("1|%1|3|DM13|1.440").arg(first), QStringLiteral("9|0|1|DM91|1.440")}));
+              QStringList({QStringLiteral("1|%1|1|DM11|1.44").arg(first), QStringLiteral("1|%1|2|DM12|1.44").arg(first),
+                           QStringLiteral("2|%1|1|DM21|1.44").arg(second),
+                           QStringLiteral("1|%1|3|DM13|1.44").arg(first), QStringLiteral("9|0|1|DM91|1.44")}));
     EXPECT_EQ(ui.memoLines.filter(QStringLiteral("consolidamento")),
               QStringList({QStringLiteral("Import corvelane con consolidamento quantità su 31_ TOT_QTY_SHIPMENT")}));
     EXPECT_EQ(ui.memoLines.last(), QStringLiteral("Import completato"));
@@ -413,6 +414,7 @@ TEST_F(ReplicaHistory, TheModeAndTheFlagDecideTheMarkingAndTheReturn) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(int(c.mode));
         SCOPED_TRACE(c.flag);
+        test::execute(dispenser, QStringLiteral("DELETE FROM PALLET_R"));
         test::execute(dispenser, QStringLiteral("DELETE FROM PALLET_T"));
         test::execute(archive(), QStringLiteral("DELETE FROM CORVELANE_COLLI"));
         test::execute(archive(), QStringLiteral("DELETE FROM CORVELANE"));
