@@ -83,7 +83,7 @@ TEST(ReplicaHistoryCommand, TheReturnTakesWhatAnEarlierAcquisitionLeftReady) {
               QStringList({"02 999|RITORNATA DA REPLICA"}));
     EXPECT_TRUE(test::rows(installation.mainArchive(), QStringLiteral("SELECT NOTE FROM CONTATT"))
                     .value(0)
-                    .startsWith(QStringLiteral("PHONE DA \"02 111\" A \"02 999\"")));
+                    .contains(QStringLiteral("PHONE DA \"02 111\" A \"02 999\"\r\n")));
 }
 
 } // namespace
