@@ -1,5 +1,6 @@
 #include "app/IntakeAcquisitionRunner.h"
 #include "frame/DataModule.h"
+#include "frame/TableDefinition.h"
 #include "frame/HostDatabases.h"
 #include "frame/TabX.h"
 #include "host/demo/DemoInstallation.h"
@@ -140,6 +141,37 @@ protected:
 private:
     qint64 m_lastShipment = 100;
 };
+
+// Every field of the file has its shipment table's column, of the same type, in the history:
+// a column added to the shipments without the history would be silently kept by the return.
+TEST(ReplicaHistoryTables, KeepInStepWithTheShipmentTables) {
+    test::TestFolder folder;
+    test::createDatabase(folder.file(QStringLiteral("main.fdb")), SchemaKind::MainArchive);
+    auto database = test::openDatabase(folder.file(QStringLiteral("main.fdb")));
+    fb::Transaction t(*database);
+    const auto shipments = TIBTableDef::read(*database, QStringLiteral("CORVELANE"), t);
+    const auto cartons = TIBTableDef::read(*database, QStringLiteral("CORVELANE_COLLI"), t);
+    const auto history = TIBTableDef::read(*database, QStringLiteral("CORVELANE_RIT_REPLICA"), t);
+    const auto historyCartons = TIBTableDef::read(*database, QStringLiteral("CORVELANE_COLLI_RIT_REPLICA"), t);
+    ASSERT_TRUE(shipments && cartons && history && historyCartons);
+    for (const ShipmentField& field : ShipmentFields::all()) {
+        if (field.level == FieldLevel::Master && field.position > 128)
+            continue;
+        const bool master = field.level == FieldLevel::Master;
+        const QString column = QString::fromLatin1(field.column);
+        SCOPED_TRACE(column.toStdString());
+        const TIBFieldDef* live = (master ? *shipments : *cartons).field(column);
+        const TIBFieldDef* kept = (master ? *history : *historyCartons).field(column);
+        ASSERT_TRUE(live && kept);
+        EXPECT_EQ(std::tie(kept->kind, kept->characterLength, kept->precision, kept->scale),
+                  std::tie(live->kind, live->characterLength, live->precision, live->scale));
+    }
+    for (const char* column : {"ID_ACQUISIZIONE", "DATAORA_ACQUISIZIONE", "OPERATORE", "STATUS_ACQUISIZIONE",
+                               "DATAORA_PASS_A_CRM", "ID"})
+        EXPECT_TRUE(history->field(QString::fromLatin1(column))) << column;
+    for (const char* column : {"ID_ACQUISIZIONE", "ID_TESTATA", "ID_PRATICA", "PROGRESSIVO"})
+        EXPECT_TRUE(historyCartons->field(QString::fromLatin1(column))) << column;
+}
 
 TEST_F(ReplicaHistory, LoadsOneHeaderPerShipmentLinkedToItsLiveShipment) {
     const qint64 first = addShipment(QStringLiteral("RF1"), 1);
