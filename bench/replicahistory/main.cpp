@@ -163,8 +163,9 @@ double floor(const QString& file, int shipments) {
                                  "'MODIFICA DATI ORDINE', 'PHONE DA \"02 111\" A \"02 999\"')");
         fb::Statement passed(t, "UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = 'PASSATO_A_CRM', "
                                 "DATAORA_PASS_A_CRM = CURRENT_TIMESTAMP WHERE ID_ACQUISIZIONE = :H");
-        fb::Statement palletRows(d, "DELETE FROM PALLET_R WHERE ID_PALLET IN (SELECT ID FROM PALLET_T WHERE "
-                                    "SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO')");
+        fb::Statement palletRows(d, "EXECUTE BLOCK (S VARCHAR(64) = :S) AS DECLARE VARIABLE P INTEGER; BEGIN "
+                                    "FOR SELECT ID FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO' "
+                                    "INTO :P DO DELETE FROM PALLET_R WHERE ID_PALLET = :P; END");
         fb::Statement palletHeaders(d, "DELETE FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO'");
         fb::Statement newPallet(d, "INSERT INTO PALLET_T (ID, DEPOSITANTE, SHIPMENTNUMBER, IDPLT) VALUES (:P, "
                                    "'DEMO', :S, :IDPLT)");
