@@ -74,8 +74,9 @@ AcquisitionResult IntakeAcquisitionRunner::runReplicaGenerated(const Acquisition
     RecordingInteraction ui(*request.ui);
     PassaggioACrmResult returned;
     if (request.dispenser && request.dispenser->isConnected()) {
-        returned = PassaggioACrm(request.dataModule->context(), *request.dispenser, ui, request.dataModule->clock())
-                       .run();
+        returned =
+            PassaggioACrm(request.dataModule->context(), *request.dispenser, ui, request.dataModule->clock())
+                .run();
     } else {
         ui.error(QStringLiteral("Aggiornamento fallito\nArchivio dispenser non connesso"));
     }

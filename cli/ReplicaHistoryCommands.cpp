@@ -61,10 +61,10 @@ int runReplicaHistoryCommand(const QString& verb, const QStringList& args, int u
         return kExitError;
     ImportConsole& console = session.console();
     if (!acquire)
-        return returnStatus(PassaggioACrm(console.context(), console.DatabaseDispenser(), ui,
-                                          console.dataModule().clock())
-                                .run()
-                                .outcome);
+        return returnStatus(
+            PassaggioACrm(console.context(), console.DatabaseDispenser(), ui, console.dataModule().clock())
+                .run()
+                .outcome);
 
     // The file is in the console as the Import from Replica leaves it: not chosen by hand,
     // with the return mode of its dialog.
@@ -72,7 +72,8 @@ int runReplicaHistoryCommand(const QString& verb, const QStringList& args, int u
     console.setReplicaReturnMode(int(mode));
     if (!console.acquisitionRunner())
         return kExitError;
-    const AcquisitionResult result = console.acquisitionRunner()->runReplicaGenerated(console.acquisitionRequest());
+    const AcquisitionResult result =
+        console.acquisitionRunner()->runReplicaGenerated(console.acquisitionRequest());
     console.takeResult(result);
     return exitStatus(result.outcome);
 }

@@ -116,8 +116,8 @@ QString insertStatement(const QString& table, const QStringList& leading, const 
         columns << QString::fromLatin1(f->column);
         values << QLatin1Char(':') + QString::fromLatin1(f->column);
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2)\nVALUES (%3)").arg(table, columns.join(QStringLiteral(", ")),
-                                                                         values.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2)\nVALUES (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     if (!returning.isEmpty())
         sql += QStringLiteral("\nRETURNING ") + returning;
     return sql;
@@ -143,9 +143,10 @@ AcquisitionResult ReplicaAcquisition::run() {
     } else if (!QFileInfo::exists(m_request.file)) {
         m_ui.warning(QStringLiteral("Il file impostato non esiste"));
     } else if (QFileInfo(m_request.file).fileName().size() > kLongestFileName &&
-               !m_ui.ask(QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la "
-                                        "creazione dei contatti il nome verrà troncato.\rContinuare lo stesso?"),
-                         MessageKind::Warning)) {
+               !m_ui.ask(
+                   QStringLiteral("Attenzione: il nome file è troppo lungo (max 50 car.).\rDurante la "
+                                  "creazione dei contatti il nome verrà troncato.\rContinuare lo stesso?"),
+                   MessageKind::Warning)) {
         m_result.outcome = AcquisitionResult::Outcome::Declined;
         m_result.messages = m_ui.shown();
         return m_result;
@@ -176,8 +177,8 @@ ReplicaAcquisition::Stop ReplicaAcquisition::walk() {
     // The conversion script's copies go when the preparation does, however the run ends.
     ShipmentInputPreparation input(m_ui, m_converter);
     const auto prepared = input.prepare(
-        {m_request.file, false, m_context.ValoreTabX(QStringLiteral("CorvelaneConfConvCSVReplica"), false).trimmed(),
-         true});
+        {m_request.file, false,
+         m_context.ValoreTabX(QStringLiteral("CorvelaneConfConvCSVReplica"), false).trimmed(), true});
     if (!prepared)
         return Stop::Failed;
     // The file's first line is a heading; the converter writes none, so a converted file is
@@ -198,10 +199,11 @@ ReplicaAcquisition::Stop ReplicaAcquisition::walk() {
     checkLists(*transaction);
     checkGroupings(*transaction);
     {
-        fb::Statement ready(*transaction, QStringLiteral("UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = "
-                                                         "'PRONTO_PER_CRM' WHERE %1")
-                                              .arg(QLatin1String(kThisRun))
-                                              .toStdString());
+        fb::Statement ready(*transaction,
+                            QStringLiteral("UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = "
+                                           "'PRONTO_PER_CRM' WHERE %1")
+                                .arg(QLatin1String(kThisRun))
+                                .toStdString());
         ready.set("DATAORA", m_at).set("OPERATORE", m_context.GetNumUser());
         ready.execute();
     }
@@ -254,13 +256,13 @@ bool ReplicaAcquisition::headersAgree(const QString& file, bool skipFirstLine) {
 bool ReplicaAcquisition::load(const QString& file, bool skipFirstLine, fb::Transaction& transaction) {
     const std::vector<const ShipmentField*> master = masterFields();
     const std::vector<const ShipmentField*> detail = detailFields();
-    const QString headerSql =
-        insertStatement(QStringLiteral("CORVELANE_RIT_REPLICA"),
-                        {QStringLiteral("ID_ACQUISIZIONE"), QStringLiteral("DATAORA_ACQUISIZIONE"),
-                         QStringLiteral("OPERATORE"), QStringLiteral("STATUS_ACQUISIZIONE"), QStringLiteral("ID")},
-                        {QStringLiteral("GEN_ID(ID_CORVELANE_RIT_REPLICA, 1)"), QStringLiteral(":DATAORA"),
-                         QStringLiteral(":OPERATORE"), QStringLiteral("'DA_VALIDARE'"), QStringLiteral(":ID")},
-                        master, QStringLiteral("ID_ACQUISIZIONE"));
+    const QString headerSql = insertStatement(
+        QStringLiteral("CORVELANE_RIT_REPLICA"),
+        {QStringLiteral("ID_ACQUISIZIONE"), QStringLiteral("DATAORA_ACQUISIZIONE"),
+         QStringLiteral("OPERATORE"), QStringLiteral("STATUS_ACQUISIZIONE"), QStringLiteral("ID")},
+        {QStringLiteral("GEN_ID(ID_CORVELANE_RIT_REPLICA, 1)"), QStringLiteral(":DATAORA"),
+         QStringLiteral(":OPERATORE"), QStringLiteral("'DA_VALIDARE'"), QStringLiteral(":ID")},
+        master, QStringLiteral("ID_ACQUISIZIONE"));
     const QString cartonSql = insertStatement(
         QStringLiteral("CORVELANE_COLLI_RIT_REPLICA"),
         {QStringLiteral("ID_ACQUISIZIONE"), QStringLiteral("ID_TESTATA"), QStringLiteral("ID_PRATICA"),
@@ -270,10 +272,10 @@ bool ReplicaAcquisition::load(const QString& file, bool skipFirstLine, fb::Trans
         detail, {});
     fb::Statement header(transaction, headerSql.toStdString());
     fb::Statement carton(transaction, cartonSql.toStdString());
-    fb::Statement shipment(transaction,
-                           "SELECT MAX(ID) FROM CORVELANE WHERE CORVELANE_NAME = :NAME AND PROG_NR = :PROG_NR "
-                           "AND STATUS_ELIMINAZ IS DISTINCT FROM 'ELIMINATA' "
-                           "AND STATUS_PRATICA IS DISTINCT FROM 'ANNULLATA'");
+    fb::Statement shipment(
+        transaction, "SELECT MAX(ID) FROM CORVELANE WHERE CORVELANE_NAME = :NAME AND PROG_NR = :PROG_NR "
+                     "AND STATUS_ELIMINAZ IS DISTINCT FROM 'ELIMINATA' "
+                     "AND STATUS_PRATICA IS DISTINCT FROM 'ANNULLATA'");
     header.set("DATAORA", m_at).set("OPERATORE", m_context.GetNumUser());
 
     // One header per Shipment No for the whole run, wherever its lines are in the file: a
@@ -351,9 +353,10 @@ bool ReplicaAcquisition::load(const QString& file, bool skipFirstLine, fb::Trans
 // and the run must have loaded that many. A list that does not add up is set aside.
 void ReplicaAcquisition::checkLists(fb::Transaction& transaction) {
     const QString select =
-        QStringLiteral("SELECT NUMLISTAREPLICA, MAX(TOTORDINILISTAREPLICA), MIN(TOTORDINILISTAREPLICA), COUNT(*) "
-                       "FROM CORVELANE_RIT_REPLICA WHERE %1 AND NUMLISTAREPLICA IS NOT NULL "
-                       "GROUP BY NUMLISTAREPLICA")
+        QStringLiteral(
+            "SELECT NUMLISTAREPLICA, MAX(TOTORDINILISTAREPLICA), MIN(TOTORDINILISTAREPLICA), COUNT(*) "
+            "FROM CORVELANE_RIT_REPLICA WHERE %1 AND NUMLISTAREPLICA IS NOT NULL "
+            "GROUP BY NUMLISTAREPLICA")
             .arg(QLatin1String(kThisRun));
     struct List {
         QString name;
@@ -368,18 +371,21 @@ void ReplicaAcquisition::checkLists(fb::Transaction& transaction) {
         while (query.fetch())
             lists.push_back({query.text(0), query.optInteger(1), query.optInteger(2), query.integer(3)});
     }
-    const QString annulSql = QStringLiteral("UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = 'ANNULLATO' "
-                                            "WHERE %1 AND NUMLISTAREPLICA = :NUMLISTAREPLICA")
-                                 .arg(QLatin1String(kThisRun));
+    const QString annulSql =
+        QStringLiteral("UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = 'ANNULLATO' "
+                       "WHERE %1 AND NUMLISTAREPLICA = :NUMLISTAREPLICA")
+            .arg(QLatin1String(kThisRun));
     fb::Statement annul(transaction, annulSql.toStdString());
     for (const List& list : lists) {
         QString failure;
         if (list.largest != list.smallest)
-            failure = QStringLiteral("Controllo1 fallito: NumListaReplica %1  trovato TOTORDINILISTAREPLICA diverso")
+            failure = QStringLiteral(
+                          "Controllo1 fallito: NumListaReplica %1  trovato TOTORDINILISTAREPLICA diverso")
                           .arg(list.name);
         else if (list.largest.value_or(-1) != list.headers)
-            failure = QStringLiteral("Controllo1 fallito: NumListaReplica %1  trovato TOTORDINILISTAREPLICA diverso "
-                                     "dal numero di record importati")
+            failure = QStringLiteral(
+                          "Controllo1 fallito: NumListaReplica %1  trovato TOTORDINILISTAREPLICA diverso "
+                          "dal numero di record importati")
                           .arg(list.name);
         if (failure.isEmpty())
             continue;
@@ -403,13 +409,15 @@ void ReplicaAcquisition::checkGroupings(fb::Transaction& transaction) {
         while (query.fetch())
             groups.emplace_back(query.text(0), query.integer(1));
     }
-    fb::Statement shipments(transaction, "SELECT COUNT(*) FROM CORVELANE WHERE RAGGRUPPAMENTO = :RAGGRUPPAMENTO");
+    fb::Statement shipments(transaction,
+                            "SELECT COUNT(*) FROM CORVELANE WHERE RAGGRUPPAMENTO = :RAGGRUPPAMENTO");
     for (const auto& [group, headers] : groups) {
         shipments.set("RAGGRUPPAMENTO", group);
         if (shipments.scalarInt() != headers)
-            m_ui.memo(QStringLiteral("Controllo2 fallito: raggruppamento %1 totale diverso da quelli rilevati in "
-                                     "CORVELANE")
-                          .arg(group));
+            m_ui.memo(
+                QStringLiteral("Controllo2 fallito: raggruppamento %1 totale diverso da quelli rilevati in "
+                               "CORVELANE")
+                    .arg(group));
     }
 }
 
@@ -437,11 +445,11 @@ bool ReplicaAcquisition::markReplica() {
 // The shipment's total quantity becomes the number of its lines in the file.
 void ReplicaAcquisition::consolidate(fb::Transaction& transaction) {
     m_ui.memo(kConsolidation);
-    fb::Statement update(transaction,
-                         "UPDATE CORVELANE_RIT_REPLICA H SET H.TOT_QTY_SHIPMENT = (SELECT COUNT(*) FROM "
-                         "CORVELANE_COLLI_RIT_REPLICA C WHERE C.ID_TESTATA = H.ID_ACQUISIZIONE) "
-                         "WHERE H.STATUS_ACQUISIZIONE = 'PRONTO_PER_CRM' AND H.DATAORA_ACQUISIZIONE = :DATAORA "
-                         "AND H.OPERATORE = :OPERATORE");
+    fb::Statement update(
+        transaction, "UPDATE CORVELANE_RIT_REPLICA H SET H.TOT_QTY_SHIPMENT = (SELECT COUNT(*) FROM "
+                     "CORVELANE_COLLI_RIT_REPLICA C WHERE C.ID_TESTATA = H.ID_ACQUISIZIONE) "
+                     "WHERE H.STATUS_ACQUISIZIONE = 'PRONTO_PER_CRM' AND H.DATAORA_ACQUISIZIONE = :DATAORA "
+                     "AND H.OPERATORE = :OPERATORE");
     update.set("DATAORA", m_at).set("OPERATORE", m_context.GetNumUser());
     update.execute();
 }

@@ -14,7 +14,8 @@
 
 namespace corvelane {
 
-PassaggioACrm::PassaggioACrm(TTabXForm& context, fb::Attachment& dispenser, Interaction& ui, const Clock& clock)
+PassaggioACrm::PassaggioACrm(TTabXForm& context, fb::Attachment& dispenser, Interaction& ui,
+                             const Clock& clock)
     : m_context(context), m_dispenser(dispenser), m_ui(ui), m_clock(clock) {}
 
 PassaggioACrmResult PassaggioACrm::refuse(const QString& text) {
@@ -48,7 +49,8 @@ PassaggioACrmResult PassaggioACrm::run() {
     if (!prefix)
         return refuse(QStringLiteral("Il depositante %1 non è stato trovato").arg(depositor));
     if (prefix->isEmpty())
-        return refuse(QStringLiteral("Il depositante %1 non ha la sigla segna cartone assegnata").arg(depositor));
+        return refuse(
+            QStringLiteral("Il depositante %1 non ha la sigla segna cartone assegnata").arg(depositor));
 
     PassaggioACrmResult result;
     try {
@@ -65,7 +67,8 @@ PassaggioACrmResult PassaggioACrm::run() {
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const fb::Error*>(&e);
         result.outcome = Outcome::Failed;
-        result.message = QStringLiteral("Aggiornamento fallito\n") + (db ? db->text() : QString::fromUtf8(e.what()));
+        result.message =
+            QStringLiteral("Aggiornamento fallito\n") + (db ? db->text() : QString::fromUtf8(e.what()));
         m_ui.error(result.message);
         return result;
     }

@@ -14,10 +14,10 @@ class Attachment;
 // What "Agg. ritorno Replica" came to.
 struct PassaggioACrmResult {
     enum class Outcome {
-        Updated,  // "Aggiornamento completato": `shipments` headers carried back
+        Updated,   // "Aggiornamento completato": `shipments` headers carried back
         NoneReady, // "Nessuna pratica da aggiornare"
-        Refused,  // a setting or the depositor is missing: its warning was shown
-        Failed,   // "Aggiornamento fallito": nothing of the run remains
+        Refused,   // a setting or the depositor is missing: its warning was shown
+        Failed,    // "Aggiornamento fallito": nothing of the run remains
     };
     Outcome outcome = Outcome::Failed;
     int shipments = 0;

@@ -39,8 +39,7 @@ struct ShipmentMissing : std::runtime_error {
 };
 
 // Runs one step of a shipment; its failure is raised as `what`, a line break and the reason.
-template <class Step>
-void step(const char* what, Step&& body) {
+template <class Step> void step(const char* what, Step&& body) {
     try {
         body();
     } catch (const ShipmentMissing&) {
@@ -63,7 +62,8 @@ QString TVariazioneList::notes() const {
     const QString end = QStringLiteral("\r\n");
     QString text;
     for (const TVariazione& change : m_items)
-        text += QStringLiteral("%1 DA \"%2\" A \"%3\"").arg(change.column, change.oldValue, change.newValue) + end;
+        text += QStringLiteral("%1 DA \"%2\" A \"%3\"").arg(change.column, change.oldValue, change.newValue) +
+                end;
     if (!m_items.empty())
         text += end;
     return text + QStringLiteral("Sostituzione integrale dettaglio") + end;
@@ -74,8 +74,9 @@ class TRitornoReplicaComponent::Run {
 public:
     Run(fb::Attachment& main, fb::Attachment& dispenser, const Settings& settings, const Clock& clock)
         : m_settings(settings), m_clock(clock), m_transaction({&main, &dispenser}),
-          m_mainPart(m_transaction.on(main)), m_dispenserPart(m_transaction.on(dispenser)), m_generators(main),
-          m_deleter(m_dispenserPart, settings.depositor), m_snapshot(main, m_mainPart, clock) {
+          m_mainPart(m_transaction.on(main)), m_dispenserPart(m_transaction.on(dispenser)),
+          m_generators(main), m_deleter(m_dispenserPart, settings.depositor),
+          m_snapshot(main, m_mainPart, clock) {
         TPalletComposer::Settings pallets;
         pallets.company = settings.company;
         pallets.depositor = settings.depositor;
@@ -96,8 +97,9 @@ public:
         std::vector<Header> headers;
         // In the order they were acquired: of two returns of one shipment the newer is applied
         // last and stays.
-        fb::Statement ready(m_mainPart, "SELECT ID_ACQUISIZIONE, ID, PROG_NR FROM CORVELANE_RIT_REPLICA "
-                                        "WHERE STATUS_ACQUISIZIONE = 'PRONTO_PER_CRM' ORDER BY ID_ACQUISIZIONE");
+        fb::Statement ready(m_mainPart,
+                            "SELECT ID_ACQUISIZIONE, ID, PROG_NR FROM CORVELANE_RIT_REPLICA "
+                            "WHERE STATUS_ACQUISIZIONE = 'PRONTO_PER_CRM' ORDER BY ID_ACQUISIZIONE");
         ready.execute();
         while (ready.fetch())
             headers.push_back({ready.integer(0), ready.integer(1), ready.text(2)});
@@ -115,9 +117,8 @@ public:
     void carryBack(const Header& header) {
         TVariazioneList changes;
         QString refPerson, phone, mail, progNr;
-        step("Errore durante l'aggiornamento master pratica", [&] {
-            updateMaster(header, changes, refPerson, phone, mail, progNr);
-        });
+        step("Errore durante l'aggiornamento master pratica",
+             [&] { updateMaster(header, changes, refPerson, phone, mail, progNr); });
         step("Errore durante l'aggiornamento detail pratica (azzeramento per sostituzione)", [&] {
             m_deleteCartons->set("ID", header.shipmentId);
             m_deleteCartons->execute();
@@ -161,7 +162,8 @@ private:
         const QStringList shipment = columnsOf(main, m_mainPart, QStringLiteral("CORVELANE"));
         const QStringList cartons = columnsOf(main, m_mainPart, QStringLiteral("CORVELANE_COLLI"));
         const QStringList history = columnsOf(main, m_mainPart, QStringLiteral("CORVELANE_RIT_REPLICA"));
-        const QStringList historyCartons = columnsOf(main, m_mainPart, QStringLiteral("CORVELANE_COLLI_RIT_REPLICA"));
+        const QStringList historyCartons =
+            columnsOf(main, m_mainPart, QStringLiteral("CORVELANE_COLLI_RIT_REPLICA"));
         const QSet<QString> inHistory(history.begin(), history.end());
         const QSet<QString> inHistoryCartons(historyCartons.begin(), historyCartons.end());
         // The keys stay, the status is the return's own; a master column without a history
@@ -181,12 +183,14 @@ private:
                         .arg(name, flag);
             m_taken << column;
         }
-        m_update = std::make_unique<fb::Statement>(
-            m_mainPart, QStringLiteral("UPDATE CORVELANE SET %1 WHERE ID = :ID").arg(sets.join(QStringLiteral(",\n")))
-                            .toStdString());
+        m_update = std::make_unique<fb::Statement>(m_mainPart,
+                                                   QStringLiteral("UPDATE CORVELANE SET %1 WHERE ID = :ID")
+                                                       .arg(sets.join(QStringLiteral(",\n")))
+                                                       .toStdString());
         m_readShipment = std::make_unique<fb::Statement>(
-            m_mainPart, "SELECT * FROM CORVELANE WHERE ID = :ID AND STATUS_ELIMINAZ IS DISTINCT FROM 'ELIMINATA' "
-                        "AND STATUS_PRATICA IS DISTINCT FROM 'ANNULLATA'");
+            m_mainPart,
+            "SELECT * FROM CORVELANE WHERE ID = :ID AND STATUS_ELIMINAZ IS DISTINCT FROM 'ELIMINATA' "
+            "AND STATUS_PRATICA IS DISTINCT FROM 'ANNULLATA'");
         m_readHistory = std::make_unique<fb::Statement>(
             m_mainPart, "SELECT * FROM CORVELANE_RIT_REPLICA WHERE ID_ACQUISIZIONE = :H");
         m_shipmentText = std::make_unique<ValueText>(*m_readShipment);
@@ -212,26 +216,30 @@ private:
                 sources << QStringLiteral("NULL");
         }
         m_deleteCartons = std::make_unique<fb::Statement>(
-            m_mainPart,
-            QStringLiteral("DELETE FROM CORVELANE_COLLI WHERE %1 = :ID").arg(fb::storedIdentifier(cartons.first()))
-                .toStdString());
-        m_copyCartons = std::make_unique<fb::Statement>(
-            m_mainPart, QStringLiteral("INSERT INTO CORVELANE_COLLI (%1)\nSELECT %2 FROM CORVELANE_COLLI_RIT_REPLICA H "
-                                       "WHERE H.ID_TESTATA = :H AND H.ID_PRATICA = :ID ORDER BY H.PROGRESSIVO")
-                            .arg(targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")))
+            m_mainPart, QStringLiteral("DELETE FROM CORVELANE_COLLI WHERE %1 = :ID")
+                            .arg(fb::storedIdentifier(cartons.first()))
                             .toStdString());
+        m_copyCartons = std::make_unique<fb::Statement>(
+            m_mainPart,
+            QStringLiteral("INSERT INTO CORVELANE_COLLI (%1)\nSELECT %2 FROM CORVELANE_COLLI_RIT_REPLICA H "
+                           "WHERE H.ID_TESTATA = :H AND H.ID_PRATICA = :ID ORDER BY H.PROGRESSIVO")
+                .arg(targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")))
+                .toStdString());
         m_insertExtra = std::make_unique<fb::Statement>(
-            m_mainPart, "INSERT INTO PRATICHE_EXTRA (ID, ID_PRATICACORVELANE, TITOLO, REFERENTE, TELREF, MAILREF, "
-                        "OPERATORE) VALUES (:ID, :PRATICA, 'MODIFICA DATI ORDINE', :REFERENTE, :TELREF, :MAILREF, "
-                        ":OPERATORE)");
-        m_countContacts =
-            std::make_unique<fb::Statement>(m_mainPart, "SELECT COUNT(*) FROM CONTATT WHERE PRATICA = :PRATICA");
+            m_mainPart,
+            "INSERT INTO PRATICHE_EXTRA (ID, ID_PRATICACORVELANE, TITOLO, REFERENTE, TELREF, MAILREF, "
+            "OPERATORE) VALUES (:ID, :PRATICA, 'MODIFICA DATI ORDINE', :REFERENTE, :TELREF, :MAILREF, "
+            ":OPERATORE)");
+        m_countContacts = std::make_unique<fb::Statement>(
+            m_mainPart, "SELECT COUNT(*) FROM CONTATT WHERE PRATICA = :PRATICA");
         m_insertContact = std::make_unique<fb::Statement>(
             m_mainPart,
             "INSERT INTO CONTATT (CODICE, DATACONTATTO, ORACONTATTO, OPERATORE, DESTINATARIO, "
             "CLASSIFICAZIONECONTATTO, AZIONE, TITOLO, PRATICA, OP1, OP2, CODICEDESTPERRAGG, INIZIOCONTATTO, "
-            "FINECONTATTO, CHECK1, CHECK2, DATO1, DATO2, NOTE) VALUES (:CODICE, :DATA, :ORA, :UTENTE, :UTENTE, "
-            "'MD ORD', 'RVD', 'MODIFICA DATI ORDINE', :PRATICA, :OP, :OP, :OP, :ADESSO, :ADESSO, 0, 0, :FASE, "
+            "FINECONTATTO, CHECK1, CHECK2, DATO1, DATO2, NOTE) VALUES (:CODICE, :DATA, :ORA, :UTENTE, "
+            ":UTENTE, "
+            "'MD ORD', 'RVD', 'MODIFICA DATI ORDINE', :PRATICA, :OP, :OP, :OP, :ADESSO, :ADESSO, 0, 0, "
+            ":FASE, "
             "'VISIBILE', :NOTE)");
         m_passed = std::make_unique<fb::Statement>(
             m_mainPart, "UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = 'PASSATO_A_CRM', "

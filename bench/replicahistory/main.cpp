@@ -84,10 +84,11 @@ struct Installation {
         HostDatabases::connectPath(context->connector(), dispenser,
                                    DemoInstallation(home.path() + QLatin1Char('/')).dispenserArchive());
         fb::Transaction t(context->IBDatabase1());
-        fb::Statement shipment(t, "INSERT INTO CORVELANE (ID, CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO, PROG_NR, "
-                                  "CUSTOMER_NAME, NAME_OF_DELIVERY_ADDRESS, ADDRESS, POSTAL_CODE, CITY, COUNTRY, "
-                                  "PHONE, CRT_ON_PLT) VALUES (:ID, 'BENCH', '2024-03-05', :ID, 'Calzature Rossi', "
-                                  "'Negozio Centro', 'Via Roma 1', '20121', 'Milano', 'IT', '02 111', 5)");
+        fb::Statement shipment(
+            t, "INSERT INTO CORVELANE (ID, CORVELANE_NAME, DELIVERY_TO_ZELKOCARGO, PROG_NR, "
+               "CUSTOMER_NAME, NAME_OF_DELIVERY_ADDRESS, ADDRESS, POSTAL_CODE, CITY, COUNTRY, "
+               "PHONE, CRT_ON_PLT) VALUES (:ID, 'BENCH', '2024-03-05', :ID, 'Calzature Rossi', "
+               "'Negozio Centro', 'Via Roma 1', '20121', 'Milano', 'IT', '02 111', 5)");
         fb::Statement carton(t, "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, CODICE10_ORSETA) "
                                 "VALUES (:ID, :N, :CODE)");
         for (int s = 1; s <= shipments; ++s) {
@@ -140,36 +141,46 @@ double floor(const QString& file, int shipments) {
         const QString master = columnList(FieldLevel::Master, {});
         const QString detail = columnList(FieldLevel::Detail, {});
         fb::Statement header(
-            t, QStringLiteral("INSERT INTO CORVELANE_RIT_REPLICA (ID_ACQUISIZIONE, DATAORA_ACQUISIZIONE, OPERATORE, "
-                              "STATUS_ACQUISIZIONE, ID, %1) VALUES (:H, CURRENT_TIMESTAMP, 1, 'PRONTO_PER_CRM', :ID, %2)")
-                   .arg(master, columnList(FieldLevel::Master, QStringLiteral(":")))
-                   .toStdString());
+            t,
+            QStringLiteral(
+                "INSERT INTO CORVELANE_RIT_REPLICA (ID_ACQUISIZIONE, DATAORA_ACQUISIZIONE, OPERATORE, "
+                "STATUS_ACQUISIZIONE, ID, %1) VALUES (:H, CURRENT_TIMESTAMP, 1, 'PRONTO_PER_CRM', :ID, %2)")
+                .arg(master, columnList(FieldLevel::Master, QStringLiteral(":")))
+                .toStdString());
         fb::Statement carton(
-            t, QStringLiteral("INSERT INTO CORVELANE_COLLI_RIT_REPLICA (ID_ACQUISIZIONE, ID_TESTATA, ID_PRATICA, "
-                              "PROGRESSIVO, %1) VALUES (GEN_ID(ID_CORVELANE_COLLI_RIT_REPLICA, 1), :H, :ID, :N, %2)")
+            t, QStringLiteral(
+                   "INSERT INTO CORVELANE_COLLI_RIT_REPLICA (ID_ACQUISIZIONE, ID_TESTATA, ID_PRATICA, "
+                   "PROGRESSIVO, %1) VALUES (GEN_ID(ID_CORVELANE_COLLI_RIT_REPLICA, 1), :H, :ID, :N, %2)")
                    .arg(detail, columnList(FieldLevel::Detail, QStringLiteral(":")))
                    .toStdString());
-        fb::Statement update(t, "UPDATE CORVELANE SET PHONE = (SELECT PHONE FROM CORVELANE_RIT_REPLICA WHERE "
-                                "ID_ACQUISIZIONE = :H), STATUS_PRATICA = 'RITORNATA DA REPLICA' WHERE ID = :ID");
+        fb::Statement update(t,
+                             "UPDATE CORVELANE SET PHONE = (SELECT PHONE FROM CORVELANE_RIT_REPLICA WHERE "
+                             "ID_ACQUISIZIONE = :H), STATUS_PRATICA = 'RITORNATA DA REPLICA' WHERE ID = :ID");
         fb::Statement remove(t, "DELETE FROM CORVELANE_COLLI WHERE ID_PRATICA = :ID");
-        fb::Statement copy(t, QStringLiteral("INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, %1) SELECT "
-                                             "ID_PRATICA, PROGRESSIVO, %1 FROM CORVELANE_COLLI_RIT_REPLICA WHERE "
-                                             "ID_TESTATA = :H ORDER BY PROGRESSIVO")
-                                  .arg(detail)
-                                  .toStdString());
-        fb::Statement extra(t, "INSERT INTO PRATICHE_EXTRA (ID, ID_PRATICACORVELANE, TITOLO, OPERATORE) VALUES "
-                               "(:E, :ID, 'MODIFICA DATI ORDINE', 1)");
+        fb::Statement copy(
+            t, QStringLiteral("INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO, %1) SELECT "
+                              "ID_PRATICA, PROGRESSIVO, %1 FROM CORVELANE_COLLI_RIT_REPLICA WHERE "
+                              "ID_TESTATA = :H ORDER BY PROGRESSIVO")
+                   .arg(detail)
+                   .toStdString());
+        fb::Statement extra(t,
+                            "INSERT INTO PRATICHE_EXTRA (ID, ID_PRATICACORVELANE, TITOLO, OPERATORE) VALUES "
+                            "(:E, :ID, 'MODIFICA DATI ORDINE', 1)");
         fb::Statement contact(t, "INSERT INTO CONTATT (CODICE, PRATICA, TITOLO, NOTE) VALUES (:C, :E, "
                                  "'MODIFICA DATI ORDINE', 'PHONE DA \"02 111\" A \"02 999\"')");
         fb::Statement passed(t, "UPDATE CORVELANE_RIT_REPLICA SET STATUS_ACQUISIZIONE = 'PASSATO_A_CRM', "
                                 "DATAORA_PASS_A_CRM = CURRENT_TIMESTAMP WHERE ID_ACQUISIZIONE = :H");
-        fb::Statement palletRows(d, "EXECUTE BLOCK (S VARCHAR(64) = :S) AS DECLARE VARIABLE P INTEGER; BEGIN "
-                                    "FOR SELECT ID FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO' "
-                                    "INTO :P DO DELETE FROM PALLET_R WHERE ID_PALLET = :P; END");
-        fb::Statement palletHeaders(d, "DELETE FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO'");
-        fb::Statement newPallet(d, "INSERT INTO PALLET_T (ID, DEPOSITANTE, SHIPMENTNUMBER, IDPLT) VALUES (:P, "
-                                   "'DEMO', :S, :IDPLT)");
-        fb::Statement newRow(d, "INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA) VALUES (:P, :CODE, :Q)");
+        fb::Statement palletRows(
+            d, "EXECUTE BLOCK (S VARCHAR(64) = :S) AS DECLARE VARIABLE P INTEGER; BEGIN "
+               "FOR SELECT ID FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO' "
+               "INTO :P DO DELETE FROM PALLET_R WHERE ID_PALLET = :P; END");
+        fb::Statement palletHeaders(
+            d, "DELETE FROM PALLET_T WHERE SHIPMENTNUMBER = :S AND DEPOSITANTE = 'DEMO'");
+        fb::Statement newPallet(d,
+                                "INSERT INTO PALLET_T (ID, DEPOSITANTE, SHIPMENTNUMBER, IDPLT) VALUES (:P, "
+                                "'DEMO', :S, :IDPLT)");
+        fb::Statement newRow(
+            d, "INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA) VALUES (:P, :CODE, :Q)");
         TSnapshotCorveLaneComponent snapshot(main, t);
         snapshot.setNumberSource(&generators);
 
@@ -251,7 +262,8 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty())
         sizes = {QStringLiteral("2500"), QStringLiteral("5000")};
     try {
-        std::printf("%10s %8s %22s %10s %7s\n", "shipments", "lines", "acquisition+return s", "floor s", "ratio");
+        std::printf("%10s %8s %22s %10s %7s\n", "shipments", "lines", "acquisition+return s", "floor s",
+                    "ratio");
         for (const QString& size : sizes) {
             const int shipments = size.toInt();
             QTemporaryDir folder;
@@ -259,8 +271,8 @@ int main(int argc, char** argv) {
             writeFile(file, shipments);
             const double measured = acquireAndReturn(file, shipments);
             const double base = floor(file, shipments);
-            std::printf("%10d %8d %22.2f %10.2f %7.2f\n", shipments, shipments * kLinesPerShipment, measured, base,
-                        measured / base);
+            std::printf("%10d %8d %22.2f %10.2f %7.2f\n", shipments, shipments * kLinesPerShipment, measured,
+                        base, measured / base);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
