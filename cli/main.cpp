@@ -8,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/QuerciaCommand.h"
 #include "cli/ReplicaCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/OrderCommands.h"
@@ -174,6 +175,16 @@ const char* kUsage =
     "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
     "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
     "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
+    "  quercia-list [--all | --processed]\n"
+    "                 the export identifiers of the Quercia delivery notes that \"Acq. da Quercia est.\"\n"
+    "                 previews, one \"IDENTIFIER;DATE;SUBJECT\" line each: by default those not yet\n"
+    "                 exported, --all every one, --processed those exported (needs --user)\n"
+    "  quercia-export [--yes] [--all | --processed] IDENTIFIER\n"
+    "                 write the delivery notes of an identifier of that list to its file in\n"
+    "                 DirFileQuercia and mark it exported, as \"Esporta\" does, and print the file's\n"
+    "                 path (needs --user; without --yes the question is answered No). Exit status 0\n"
+    "                 written, 1 for a warning or a declined question, 2 for errors (also when the\n"
+    "                 file was written but could not be marked exported: its path is printed)\n"
     "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
     "                 turn the shipments of an entered file into warehouse orders and commit their\n"
     "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
@@ -599,6 +610,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runImportOrdersCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("virtual-picking"))
             return needsUser(args) ? runVirtualPickingCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("quercia-list") || args.command == QLatin1String("quercia-export"))
+            return needsUser(args) ? runQuerciaCommand(args.command, args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

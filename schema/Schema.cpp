@@ -26,7 +26,7 @@ QStringList scriptFiles(SchemaKind kind) {
                 QStringLiteral("acquisition.sql"), QStringLiteral("grids.sql"),
                 QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
                 QStringLiteral("depot.sql"),
-                QStringLiteral("shipment_transfer.sql")};
+                QStringLiteral("shipment_transfer.sql"), QStringLiteral("delivery_notes.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
