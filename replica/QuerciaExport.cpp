@@ -185,7 +185,8 @@ void QuerciaExport::refresh(QuerciaView view) {
         condition = QStringLiteral(" AND COALESCE(STATUS_ELAB,0)=0");
     else if (view == QuerciaView::Processed)
         condition = QStringLiteral(" AND STATUS_ELAB=1");
-    fb::Statement preview(*m_preview, QString::fromLatin1(kPreview).arg(condition));
+    const std::string sql = QString::fromLatin1(kPreview).arg(condition).toStdString();
+    fb::Statement preview(*m_preview, sql);
     preview.execute();
     const ValueText text(preview);
     while (preview.fetch())

@@ -61,7 +61,7 @@ TEST(QuerciaExport, WritesTheNotesOfAnIdentifierAndMarksIt) {
         "Via Roma 12;20121;Milano;MI;IT;02123;a@b.it;;25,5;EUR;;;;;;;150,5;1;;;;;;abc;8,5;7-2024\r\n"
         "Q/1;10/03/2024;DEP;102;R2;;;;;;STY2;;BLU;M;Borsa;BCM;2;Holding SpA;Verdi Srl;C2;"
         "Corso Italia 5;47121;Forl\xEC;FC;IT;;;;;;;;;;;;0;;;;;;;Piano 2 citofono;3;8-2024\r\n";
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(QString::fromLatin1(readAll(path)), QString::fromLatin1(expected));
     EXPECT_EQ(result.lines, 3);
     EXPECT_EQ(f.statuses(), (QStringList{"1|Q/1|1", "2|Q/1|1", "3|Q2|0", "4|Q3|1"}));
     EXPECT_EQ(QDir(f.folder()).entryList(QDir::Files), QStringList{QStringLiteral("Q_1.csv")});
@@ -99,7 +99,7 @@ TEST(QuerciaExport, TheFileNameStaysInTheFolder) {
     } cases[] = {
         {"/q/", "A/B", "/q/A_B.csv"},
         {"/q", "A/B:C*", "/q/A_B_C_.csv"},
-        {"/q/", "..\\x?\"<>|", "/q/.._x______.csv"},
+        {"/q/", "..\\x?\"<>|", "/q/.._x_____.csv"},
         {"/q/", "../../etc", "/q/.._.._etc.csv"},
     };
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/Formats.h"
 #include "host/demo/DemoInstallation.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/DatabaseQueries.h"
@@ -60,7 +61,11 @@ inline void addQuerciaNotes(const QString& mainArchive) {
 }
 
 struct QuerciaFixture : ConsoleFixture {
-    QuerciaFixture() { addQuerciaNotes(installation.mainArchive()); }
+    // Values are written in the formats the entry points set.
+    QuerciaFixture() {
+        Formats::applyModuleFormats();
+        addQuerciaNotes(installation.mainArchive());
+    }
 
     QString folder() const { return DemoInstallation(installation.home()).querciaFolder(); }
     void sql(const QString& statement) const { execute(installation.mainArchive(), statement); }
