@@ -64,7 +64,8 @@ int runQuerciaCommand(const QString& verb, const QStringList& options, int userN
     quercia.refresh(view);
     if (!exporting) {
         for (const QuerciaPreviewRow& row : quercia.rows())
-            print(out, QStringList{row.identifier.value_or(QString()), row.date, row.subject}.join(QLatin1Char(';')));
+            print(out, QStringList{row.identifier.value_or(QString()), row.date, row.subject}.join(
+                           QLatin1Char(';')));
         return kExitDone;
     }
 

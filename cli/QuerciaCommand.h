@@ -15,6 +15,7 @@ namespace corvelane {
 //                 the written file's path to `out`.
 // Exit status 0 done, 1 for a warning (no folder, an identifier not listed) or a declined
 // question, 2 for errors, the status update's failure included (the path is printed then).
-int runQuerciaCommand(const QString& verb, const QStringList& options, int userNumber, std::FILE* out = stdout);
+int runQuerciaCommand(const QString& verb, const QStringList& options, int userNumber,
+                      std::FILE* out = stdout);
 
 } // namespace corvelane

@@ -11,7 +11,8 @@ bool ConsoleQuerciaExport::open() {
     const QuerciaFolder folder = QuerciaExport::folder(m_console.context());
     if (folder.state == QuerciaFolder::State::Ready)
         return true;
-    m_result.outcome = folder.state == QuerciaFolder::State::NoSetting ? Outcome::NoFolder : Outcome::FolderMissing;
+    m_result.outcome =
+        folder.state == QuerciaFolder::State::NoSetting ? Outcome::NoFolder : Outcome::FolderMissing;
     m_result.message = folder.message;
     m_console.interaction().warning(folder.message);
     return false;

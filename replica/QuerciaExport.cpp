@@ -23,10 +23,11 @@ const QString kHeader = QStringLiteral(
     "CURRENCY;Instal1;Date1;Instal2;Date2;Instal3;Date3;INSURANCE VALUE SHIP;ALL RISK;Tel;Priority ship;"
     "TD1030;DELIV appoint;SERVICES;Notes;TOT QTY SHIPMENT;EXTRA REF ORD");
 
-constexpr const char* kPreview = "SELECT IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT FROM DATI_SPEDIZ "
-                                 "WHERE ID IS NOT NULL%1 "
-                                 "GROUP BY IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT "
-                                 "ORDER BY IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT";
+constexpr const char* kPreview =
+    "SELECT IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT FROM DATI_SPEDIZ "
+    "WHERE ID IS NOT NULL%1 "
+    "GROUP BY IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT "
+    "ORDER BY IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT";
 
 // One line per size of one item of one delivery note. The article code is grouped on too,
 // though not written: two articles the item table does not describe alike, or not at all,
@@ -57,7 +58,8 @@ constexpr const char* kDetail =
     "ORDER BY A.IDENTIFICATIVO_EXPORT, A.DATA_EXPORT, A.SOGGETTO_EXPORT, B.ID, D.CLASSIFICAZIONE3, "
     "D.CLASSIFICAZIONE4, C.ESTENSIONECODICE, C.CODICEARTICOLO";
 
-constexpr const char* kStatus = "UPDATE DATI_SPEDIZ SET STATUS_ELAB = 1 WHERE IDENTIFICATIVO_EXPORT = :IDENTIFICATIVO";
+constexpr const char* kStatus =
+    "UPDATE DATI_SPEDIZ SET STATUS_ELAB = 1 WHERE IDENTIFICATIVO_EXPORT = :IDENTIFICATIVO";
 
 // The detail query's columns.
 enum Detail {
@@ -123,19 +125,22 @@ QStringList fileLine(fb::Statement& detail, const ValueText& text) {
         extraRef += detail.date(DocumentDate).toString(QStringLiteral("yyyy"));
 
     const QString none;
+    const QString risk = allRisk ? QStringLiteral("1") : none;
+    // Five columns a row, as the header counts them.
+    // clang-format off
     QStringList line{
-        v(FileNr),   v(FileDate),      v(Depositor),     v(ShipmentNr), v(OrderRef),
-        none,        none,             none,             none,          none, // 6-10
-        v(Style),    none,             v(Color),         v(Size),       v(Description),
-        v(Barcode),  v(Pairs),         customer,         v(ConsigneeName), v(ConsigneeCode),
-        address,     v(PostCode),      v(City),          v(Province),   v(Country),
-        v(Phone),    v(Email),         none,             v(CodValue),   v(CodCurrency),
-        none,        none,             none,             none,          none,
-        none, // 31-36
-        v(Taxable),  allRisk ? QStringLiteral("1") : none,
-        none,        none,             none,             none,          none, // 39-43
-        notes,       v(NoteTotal),     extraRef,
+        v(FileNr),  v(FileDate), v(Depositor), v(ShipmentNr),    v(OrderRef),      //  1-5
+        none,       none,        none,         none,             none,             //  6-10
+        v(Style),   none,        v(Color),     v(Size),          v(Description),   // 11-15
+        v(Barcode), v(Pairs),    customer,     v(ConsigneeName), v(ConsigneeCode), // 16-20
+        address,    v(PostCode), v(City),      v(Province),      v(Country),       // 21-25
+        v(Phone),   v(Email),    none,         v(CodValue),      v(CodCurrency),   // 26-30
+        none,       none,        none,         none,             none,             // 31-35
+        none,       v(Taxable),  risk,         none,             none,             // 36-40
+        none,       none,        none,         notes,            v(NoteTotal),     // 41-45
+        extraRef,                                                                  // 46
     };
+    // clang-format on
     for (QString& value : line)
         value = oneLine(value);
     return line;
@@ -258,10 +263,11 @@ QuerciaExportResult QuerciaExport::esporta(int row) {
         status.set("IDENTIFICATIVO", *identifier).execute();
         work.commit();
     } catch (const fb::Error& e) {
-        return stop(QuerciaExportResult::Outcome::StatusFailed, MessageKind::Error,
-                    QStringLiteral("Errore interno durante l'aggiornamento dello status dettagli spedizione\r%1"
-                                   "\r\rIl file risulta essere comunque esportato")
-                        .arg(e.text()));
+        return stop(
+            QuerciaExportResult::Outcome::StatusFailed, MessageKind::Error,
+            QStringLiteral("Errore interno durante l'aggiornamento dello status dettagli spedizione\r%1"
+                           "\r\rIl file risulta essere comunque esportato")
+                .arg(e.text()));
     }
     result.outcome = QuerciaExportResult::Outcome::Written;
     return result;

@@ -40,7 +40,8 @@ TAcqDaQuerciaEstForm::TAcqDaQuerciaEstForm(TDataModuleCorvelane& dataModule, Int
     box->setObjectName(QStringLiteral("RadioGroupOpzioni"));
     auto* boxLayout = new QVBoxLayout(box);
     m_options = new QButtonGroup(this);
-    const char* captions[] = {"Mostra solo file non elaborati", "Mostra tutti i file", "Mostra solo file elaborati"};
+    const char* captions[] = {"Mostra solo file non elaborati", "Mostra tutti i file",
+                              "Mostra solo file elaborati"};
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(QString::fromUtf8(captions[i]), box);
         radio->setObjectName(QStringLiteral("Opzione%1").arg(i));
@@ -67,8 +68,8 @@ TAcqDaQuerciaEstForm::TAcqDaQuerciaEstForm(TDataModuleCorvelane& dataModule, Int
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("GridAnteprima"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("IDENTIFICATIVO_EXPORT"), QStringLiteral("DATA_EXPORT"), QStringLiteral("SOGGETTO_EXPORT")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("IDENTIFICATIVO_EXPORT"), QStringLiteral("DATA_EXPORT"),
+                                       QStringLiteral("SOGGETTO_EXPORT")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -35,7 +35,8 @@ void addNotes(const QString& archive) {
         "INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT, "
         "VALORECONTRASSEGNO, VALUTACONTRASSEGNO, RIF_ORD_DEST) "
         "VALUES (1, 201, 'RT/1', '2024-04-05', 'DEP', 45.50, 'EUR', 'ORD-1')",
-        "INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT, RIF_ORD_DEST) "
+        "INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT, "
+        "RIF_ORD_DEST) "
         "VALUES (2, 202, 'RT/1', '2024-04-05', 'DEP', 'ORD-2')",
         "INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT) "
         "VALUES (3, 203, 'RT/2', '2024-04-06', 'DEP')",
@@ -63,8 +64,8 @@ TEST(QuerciaCommand, ExportsAnIdentifierThatTheAcquisitionTakesThroughItsScript)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("RT/1;05/04/2024;DEP\nRT/2;06/04/2024;DEP\n"));
 
-    run = test::runCorvelane(installation, {QStringLiteral("quercia-export"), QStringLiteral("--yes"),
-                                            QStringLiteral("RT/1")});
+    run = test::runCorvelane(
+        installation, {QStringLiteral("quercia-export"), QStringLiteral("--yes"), QStringLiteral("RT/1")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString path = DemoInstallation(installation.home()).querciaFolder() + QStringLiteral("RT_1.csv");
     EXPECT_EQ(run.out, QDir::toNativeSeparators(path) + QLatin1Char('\n'));
@@ -72,16 +73,16 @@ TEST(QuerciaCommand, ExportsAnIdentifierThatTheAcquisitionTakesThroughItsScript)
     run = test::runCorvelane(installation, {QStringLiteral("quercia-list"), QStringLiteral("--processed")});
     EXPECT_EQ(run.out, QStringLiteral("RT/1;05/04/2024;DEP\n"));
 
-    run = test::runCorvelane(installation,
-                             {QStringLiteral("acquire"), QStringLiteral("--yes"), QStringLiteral("--skip-first-line"),
-                              path});
+    run = test::runCorvelane(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                            QStringLiteral("--skip-first-line"), path});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_EQ(test::rows(installation.mainArchive(),
-                         QStringLiteral("SELECT CORVELANE_NAME, PROG_NR, CUSTOMER_NAME, NAME_OF_DELIVERY_ADDRESS, "
-                                        "ADDRESS, EXTRA_REF_ORD, COD, TOT_QTY_SHIPMENT FROM CORVELANE "
-                                        "ORDER BY PROG_NR")),
-              (QStringList{"RT/1|201|Negozio Centro|Negozio Centro|Via Roma 1|11-2024|45.5|3",
-                           "RT/1|202|Holding SpA|Boutique Roma|Via del Corso 10|12-2024|-|4"}));
+    EXPECT_EQ(
+        test::rows(installation.mainArchive(),
+                   QStringLiteral("SELECT CORVELANE_NAME, PROG_NR, CUSTOMER_NAME, NAME_OF_DELIVERY_ADDRESS, "
+                                  "ADDRESS, EXTRA_REF_ORD, COD, TOT_QTY_SHIPMENT FROM CORVELANE "
+                                  "ORDER BY PROG_NR")),
+        (QStringList{"RT/1|201|Negozio Centro|Negozio Centro|Via Roma 1|11-2024|45.5|3",
+                     "RT/1|202|Holding SpA|Boutique Roma|Via del Corso 10|12-2024|-|4"}));
 }
 
 TEST(QuerciaCommand, WarnsDeclinesAndReportsAFailedStatus) {
@@ -103,7 +104,8 @@ TEST(QuerciaCommand, WarnsDeclinesAndReportsAFailedStatus) {
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
-    EXPECT_EQ(QDir(DemoInstallation(installation.home()).querciaFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(DemoInstallation(installation.home()).querciaFolder()).entryList(QDir::Files),
+              QStringList());
 
     test::execute(installation.mainArchive(), QStringLiteral("CREATE EXCEPTION E_BLOCCO 'stato bloccato'"));
     test::execute(installation.mainArchive(),
@@ -114,7 +116,8 @@ TEST(QuerciaCommand, WarnsDeclinesAndReportsAFailedStatus) {
     EXPECT_EQ(run.exitCode, 2);
     const QString path = DemoInstallation(installation.home()).querciaFolder() + QStringLiteral("RT_2.csv");
     EXPECT_EQ(run.out, QDir::toNativeSeparators(path) + QLatin1Char('\n'));
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Il file risulta essere comunque esportato"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Il file risulta essere comunque esportato")))
+        << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(test::rows(installation.mainArchive(), QStringLiteral("SELECT COUNT(*) FROM DATI_SPEDIZ "
                                                                     "WHERE STATUS_ELAB = 1")),

@@ -56,7 +56,8 @@ TEST(AcqDaQuerciaEstForm, PreviewsAndExportsTheCurrentRow) {
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Acquisizione da Quercia esterno - Utente: demo - Ditta: Demo S.r.l."));
     EXPECT_EQ(child<QGroupBox>(form, "RadioGroupOpzioni")->title(), QStringLiteral("Opzioni"));
-    const char* captions[] = {"Mostra solo file non elaborati", "Mostra tutti i file", "Mostra solo file elaborati"};
+    const char* captions[] = {"Mostra solo file non elaborati", "Mostra tutti i file",
+                              "Mostra solo file elaborati"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(child<QRadioButton>(form, qPrintable(QStringLiteral("Opzione%1").arg(i)))->text(),
                   QLatin1String(captions[i]));

@@ -48,9 +48,8 @@ TEST(QuerciaExport, WritesTheNotesOfAnIdentifierAndMarksIt) {
     ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
     const QString path = f.folder() + QStringLiteral("Q_1.csv");
     EXPECT_EQ(result.path, path);
-    EXPECT_EQ(f.ui.questions,
-              QStringList{QStringLiteral("Generare il file\r\"%1\"\re importarlo nel CRM?")
-                              .arg(QDir::toNativeSeparators(path))});
+    EXPECT_EQ(f.ui.questions, QStringList{QStringLiteral("Generare il file\r\"%1\"\re importarlo nel CRM?")
+                                              .arg(QDir::toNativeSeparators(path))});
     EXPECT_TRUE(f.ui.messages.empty()) << f.ui.messageTexts().join('|').toStdString();
 
     const QByteArray expected =
