@@ -8,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
+#include "cli/QuerciaCommand.h"
 #include "cli/ReplicaCommand.h"
 #include "cli/ReplicaHistoryCommands.h"
 #include "cli/SendersCommand.h"
@@ -182,6 +183,16 @@ const char* kUsage =
     "  replica-return  \"Agg. ritorno Replica\": carry the ready Replica history into the shipments,\n"
     "                 cartons, pallets and snapshots (needs --user). Exit status 0 done, 1 nothing\n"
     "                 ready or refused, 2 error (nothing of the run is kept)\n"
+    "  quercia-list [--all | --processed]\n"
+    "                 the export identifiers of the Quercia delivery notes that \"Acq. da Quercia est.\"\n"
+    "                 previews, one \"IDENTIFIER;DATE;SUBJECT\" line each: by default those not yet\n"
+    "                 exported, --all every one, --processed those exported (needs --user)\n"
+    "  quercia-export [--yes] [--all | --processed] IDENTIFIER\n"
+    "                 write the delivery notes of an identifier of that list to its file in\n"
+    "                 DirFileQuercia and mark it exported, as \"Esporta\" does, and print the file's\n"
+    "                 path (needs --user; without --yes the question is answered No). Exit status 0\n"
+    "                 written, 1 for a warning or a declined question, 2 for errors (also when the\n"
+    "                 file was written but could not be marked exported: its path is printed)\n"
     "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
     "                 turn the shipments of an entered file into warehouse orders and commit their\n"
     "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
@@ -607,6 +618,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runImportOrdersCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("virtual-picking"))
             return needsUser(args) ? runVirtualPickingCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("quercia-list") || args.command == QLatin1String("quercia-export"))
+            return needsUser(args) ? runQuerciaCommand(args.command, args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

@@ -186,6 +186,11 @@ void ImportConsole::placeGeneratedFile(const QString& fileName) {
     m_fileChosenByHand = false;
 }
 
+void ImportConsole::placeChosenFile(const QString& fileName) {
+    setFileName(fileName);
+    m_fileChosenByHand = true;
+}
+
 void ImportConsole::setLastFileNumber(const QString& fileNumber) {
     m_lastFileNumber = fileNumber.left(20);
 }

@@ -27,7 +27,7 @@ QStringList scriptFiles(SchemaKind kind) {
                 QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
                 QStringLiteral("depot.sql"),
                 QStringLiteral("shipment_transfer.sql"),
-                QStringLiteral("replica_history.sql")};
+                QStringLiteral("replica_history.sql"),     QStringLiteral("delivery_notes.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:

@@ -2,6 +2,7 @@
 
 #include "export/ui/ExportCorveLaneForm.h"
 #include "console/AcquisitionRunner.h"
+#include "console/ConsoleQuerciaExport.h"
 #include "console/ConsoleReplicaImport.h"
 #include "console/ConsoleWiring.h"
 #include "console/ImportConsole.h"
@@ -24,6 +25,7 @@
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/PassaggioACrm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
+#include "replica/ui/AcqDaQuerciaEstForm.h"
 #include "replica/ui/ImportDaReplicaForm.h"
 
 #include <QButtonGroup>
@@ -284,6 +286,8 @@ QLayout* TImportFileForm::buildLargeButtons(QWidget* page) {
             connect(b, &QPushButton::clicked, this, &TImportFileForm::openDepotAcquisition);
         if (QLatin1String(name) == QLatin1String("Import_ButtonImportDaReplica"))
             connect(b, &QPushButton::clicked, this, &TImportFileForm::openReplicaImport);
+        if (QLatin1String(name) == QLatin1String("Import_ButtonAcqDaQuerciaEst"))
+            connect(b, &QPushButton::clicked, this, &TImportFileForm::openQuerciaExport);
     }
     column->addStretch(1);
     return column;
@@ -578,6 +582,16 @@ void TImportFileForm::openDepotAcquisition() {
     // A console answered by its own message boxes gives the screen its own log memo.
     TAcqDaDepEsternoForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
     form.exec();
+}
+
+void TImportFileForm::openQuerciaExport() {
+    ConsoleQuerciaExport step(*m_console);
+    if (!step.open())
+        return;
+    TAcqDaQuerciaEstForm form(dataModule(), *m_ui, this);
+    const int result = m_runDialog ? m_runDialog(form) : form.exec();
+    if (result == QDialog::Accepted)
+        step.finish(form.writtenFile());
 }
 
 void TImportFileForm::openReplicaImport() {

@@ -78,6 +78,8 @@ private:
     void openQuickTransfer();
     // "Acq. da deposito est.": the external depot screen, modal.
     void openDepotAcquisition();
+    // "Acq. da Quercia est.": the Quercia export, modal; its file goes to the file field.
+    void openQuerciaExport();
     // "Import da Replica": the Import from Replica, modal, then its file in the console.
     void openReplicaImport();
 

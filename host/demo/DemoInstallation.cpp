@@ -292,6 +292,42 @@ void addOrbitransitShipments(fb::Transaction& transaction) {
     }
 }
 
+// The Quercia depot's delivery notes, when the demo has none yet: two notes of one export
+// identifier, for two consignees, with an item in two sizes.
+void addQuerciaNotes(fb::Transaction& transaction) {
+    fb::Statement existing(transaction, "SELECT COUNT(*) FROM DATI_SPEDIZ");
+    if (existing.scalarInt() > 0)
+        return;
+    const auto run = [&](const char* sql) { fb::Statement(transaction, sql).execute(); };
+    run("UPDATE OR INSERT INTO CLIENTI (CODICE, RAGSOC, INDIRIZZO, NUMEROCIVICO, CAP, CITTA, PROVINCIA, "
+        "CODICEPAESE, TELEFONO1, EMAIL) VALUES ('QRC001', 'Calzature Bianchi', 'Via Garibaldi', '12', "
+        "'40121', 'Bologna', 'BO', 'IT', '051123456', 'ordini@bianchi.example') MATCHING (CODICE)");
+    run("UPDATE OR INSERT INTO CLIENTI (CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, CODICEPAESE, "
+        "TELEFONO1) VALUES ('QRC002', 'Scarpe Verdi', 'Corso Vittorio Emanuele 45', '80121', 'Napoli', "
+        "'NA', 'IT', '081654321') MATCHING (CODICE)");
+    run("UPDATE OR INSERT INTO ANAMAG (CODICE, ESTENSIONE, CLASSIFICAZIONE3, CLASSIFICAZIONE4, DESCRIZIONE1, "
+        "CODICE2) VALUES ('ST100', '38', 'ST100', 'NERO', 'Stivaletto pelle', '8000000000381') "
+        "MATCHING (CODICE, ESTENSIONE)");
+    run("UPDATE OR INSERT INTO ANAMAG (CODICE, ESTENSIONE, CLASSIFICAZIONE3, CLASSIFICAZIONE4, DESCRIZIONE1, "
+        "CODICE2) VALUES ('ST100', '39', 'ST100', 'NERO', 'Stivaletto pelle', '8000000000398') "
+        "MATCHING (CODICE, ESTENSIONE)");
+    run("INSERT INTO DDT (ID, CODICECLIENTE, CODICEINTESTATARIOFATT, TOTALEIMPONIBILE, NDOCUMENTO, "
+        "DATADOCUMENTO) VALUES (9001, 'QRC001', NULL, 240.50, 101, CURRENT_DATE)");
+    run("INSERT INTO DDT (ID, CODICECLIENTE, CODICEINTESTATARIOFATT, TOTALEIMPONIBILE, NDOCUMENTO, "
+        "DATADOCUMENTO) VALUES (9002, 'QRC002', 'QRC001', 0, 102, CURRENT_DATE)");
+    run("INSERT INTO RIGHEDDT (CODICEDOCUMENTO, CODICEARTICOLO, ESTENSIONECODICE, QUANTITAINCIFRE) "
+        "VALUES (9001, 'ST100', '38', 2)");
+    run("INSERT INTO RIGHEDDT (CODICEDOCUMENTO, CODICEARTICOLO, ESTENSIONECODICE, QUANTITAINCIFRE) "
+        "VALUES (9001, 'ST100', '39', 1)");
+    run("INSERT INTO RIGHEDDT (CODICEDOCUMENTO, CODICEARTICOLO, ESTENSIONECODICE, QUANTITAINCIFRE) "
+        "VALUES (9002, 'ST100', '39', 3)");
+    run("INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT, "
+        "VALORECONTRASSEGNO, VALUTACONTRASSEGNO, NOTE1, RIF_ORD_DEST) VALUES (1, 9001, 'QRC-DEMO-01', "
+        "CURRENT_DATE, 'QUERCIA', 120.00, 'EUR', 'Consegna al mattino', 'ORD-Q-1')");
+    run("INSERT INTO DATI_SPEDIZ (ID, ID_DOC, IDENTIFICATIVO_EXPORT, DATA_EXPORT, SOGGETTO_EXPORT, "
+        "RIF_ORD_DEST) VALUES (2, 9002, 'QRC-DEMO-01', CURRENT_DATE, 'QUERCIA', 'ORD-Q-2')");
+}
+
 // The ZelkoDesk archive of the demo: a few delivery data types and collection types.
 void fillZelkoDesk(fb::Transaction& transaction) {
     fb::Statement count(transaction, "SELECT COUNT(*) FROM DATIDICONSEGNA");
@@ -495,6 +531,8 @@ void DemoInstallation::create() {
                            false);
         QDir().mkpath(replicaFolder());
         setGlobalParameter(transaction, QStringLiteral("DirFileReplica"), replicaFolder(), true);
+        QDir().mkpath(querciaFolder());
+        setGlobalParameter(transaction, QStringLiteral("DirFileQuercia"), querciaFolder(), true);
         addBarcodeLog(transaction);
         setGlobalParameter(transaction, QStringLiteral("ArchivioZelkoDesk"), zelkoDeskArchive(), true);
         transaction.commit();
@@ -523,6 +561,7 @@ void DemoInstallation::addSamples() {
                        QStringLiteral("Export Orbitransit"), false);
     addContactTables(transaction);
     addOrbitransitShipments(transaction);
+    addQuerciaNotes(transaction);
     // The quick transfer console opens on the demo's sample document and entry pallet,
     // numbering its documents by the depositor's sign, so that the sample file goes through
     // product acquisition and parcel entry as it is.

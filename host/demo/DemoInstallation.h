@@ -28,8 +28,9 @@ public:
 
     void create();
     // What the demo shows beyond the installation itself, added once: contact lines,
-    // classifications and actions, the Orbitransit contact settings and shipments waiting for
-    // the Orbitransit export with their cartons and stock rows. Tests start without them.
+    // classifications and actions, the Orbitransit contact settings, shipments waiting for
+    // the Orbitransit export with their cartons and stock rows, and two Quercia delivery notes
+    // under one export identifier. Tests start without them.
     void addSamples();
 
     QString userDatabase() const { return m_home + QStringLiteral("user/user.fdb"); }
@@ -46,6 +47,10 @@ public:
     QString replicaConnectionString() const;
     // The folder of the Replica files the Import from Replica writes (DirFileReplica).
     QString replicaFolder() const { return m_home + QStringLiteral("replica/"); }
+    // The folder of the Quercia export's files (DirFileQuercia), and the export identifier of
+    // the demo's two Quercia delivery notes.
+    QString querciaFolder() const { return m_home + QStringLiteral("quercia/"); }
+    static constexpr const char* kQuerciaExport = "QRC-DEMO-01";
 
 private:
     void createHostDatabases(const QString& user, const QString& password);
