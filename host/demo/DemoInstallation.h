@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace corvelane {
 
@@ -46,6 +47,14 @@ public:
     QString replicaConnectionString() const;
     // The folder of the Replica files the Import from Replica writes (DirFileReplica).
     QString replicaFolder() const { return m_home + QStringLiteral("replica/"); }
+    // PDF pairing (a sample): the folder where an outside procedure leaves each shipment's
+    // delivery note and packing list (FilePDFPkListEsterniDoppi), and the folder of the merged
+    // PDFs (FilePDFPkListEsterni).
+    QString doublePdfFolder() const { return m_home + QStringLiteral("pdf/doppi/"); }
+    QString packingListPdfFolder() const { return m_home + QStringLiteral("pdf/packing-list/"); }
+    // The Extra Ref. Ord. of the shipments of host/demo/spedizioni-demo.csv, whose double PDFs
+    // the samples hold.
+    static QStringList sampleReferences();
 
 private:
     void createHostDatabases(const QString& user, const QString& password);
