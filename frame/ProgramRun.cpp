@@ -24,6 +24,8 @@ ProgramRun ProgramRun::run(const QString& program, const QStringList& arguments)
     process.start();
     if (!process.waitForStarted(-1))
         return {Outcome::NotStarted, 0};
+    if (!QCoreApplication::instance())
+        process.waitForFinished(-1); // no events to keep going
     while (process.state() != QProcess::NotRunning && !quitting)
         waiting.exec();
     // Still running: the application is closing, and the program ends with it.
