@@ -24,6 +24,7 @@ int run(Interaction& ui, std::unique_ptr<WarehouseOperation> operation,
     return exitStatus(OperationRunner(ui).run(std::move(operation), prelude).outcome);
 }
 
-Session::Session(Interaction& ui, int user) : context(createHostContext(ui, user, false)), dataModule(*context) {}
+Session::Session(Interaction& ui, int user)
+    : context(createHostContext(ui, user, false)), dataModule(*context) {}
 
 } // namespace corvelane::OperationVerb

@@ -18,8 +18,8 @@ namespace corvelane {
 
 namespace {
 
-const char* const kPairingUsage =
-    "Usage: corvelane [--home DIR] --user N pdf-pairing [--yes] [--keep-existing] [--no-single] FILE_NUMBER\n";
+const char* const kPairingUsage = "Usage: corvelane [--home DIR] --user N pdf-pairing [--yes] "
+                                  "[--keep-existing] [--no-single] FILE_NUMBER\n";
 const char* const kMergeUsage = "Usage: corvelane [--home DIR] --user N pdf-merge IN1 IN2 OUT\n";
 
 int usageError(const QString& text, const char* usage) {

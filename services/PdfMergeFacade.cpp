@@ -70,8 +70,8 @@ void PdfMergeRestService::post(const QString& path, const PdfMergeFacade& facade
     body["FileInput1"] = facade.inputFile1().toStdString();
     body["FileInput2"] = facade.inputFile2().toStdString();
     body["FileOutput"] = facade.outputFile().toStdString();
-    const http::HttpResponse response =
-        http::HttpClient::post(url(path), kHeaders, QByteArray::fromStdString(body.dump()), connectMs, readMs);
+    const http::HttpResponse response = http::HttpClient::post(
+        url(path), kHeaders, QByteArray::fromStdString(body.dump()), connectMs, readMs);
     if (!response.answered())
         fail(response.error);
     if (!response.success())

@@ -79,9 +79,9 @@ PackingListLauncher::Result PackingListLauncher::run(const std::function<void(bo
         }
     } enableAgain{setConsoleEnabled};
 
-    const ProgramRun launched = ProgramRun::run(
-        program, {QStringLiteral("2"), QStringLiteral("ShowPackListMassFormE"), QStringLiteral("depotrix2.dll"),
-                  operatorCode, depositor});
+    const ProgramRun launched =
+        ProgramRun::run(program, {QStringLiteral("2"), QStringLiteral("ShowPackListMassFormE"),
+                                  QStringLiteral("depotrix2.dll"), operatorCode, depositor});
     switch (launched.outcome) {
     case ProgramRun::Outcome::NotStarted:
     // Killed by a signal, a launcher has no exit code to tell.

@@ -17,7 +17,8 @@ namespace corvelane {
 namespace {
 
 QString pdfPath(const QString& folder, const QString& prefix, const QString& reference) {
-    return QDir(folder).absoluteFilePath(prefix + TUnionePDF::fileNamePart(reference) + QStringLiteral(".pdf"));
+    return QDir(folder).absoluteFilePath(prefix + TUnionePDF::fileNamePart(reference) +
+                                         QStringLiteral(".pdf"));
 }
 
 // `source` copied onto `target` under a temporary name beside it, renamed over the target only
@@ -124,7 +125,8 @@ bool TUnionePDF::Verifica() {
         const QString reference = rows.text("EXTRA_REF_ORD").trimmed();
         if (reference.isEmpty()) {
             blockingFinding(
-                QStringLiteral("La spedizione Shipment No \"%1\" non ha il campo Extra Ref. Ord. [30] valorizzato")
+                QStringLiteral(
+                    "La spedizione Shipment No \"%1\" non ha il campo Extra Ref. Ord. [30] valorizzato")
                     .arg(slot.shipmentNo));
             continue;
         }
@@ -165,10 +167,11 @@ void TUnionePDF::process(const TUnPDF_InfoFile& slot) {
             QStringLiteral("File PDF \"%1\" già esistente nella directory file esterni per la spedizione "
                            "Shipment No \"%2\": ")
                 .arg(slot.output, n);
-        if (!answer(m_request.overwrite,
-                    QStringLiteral("File PDF unione (\"%1\") già presente nella directory file esterni per la "
-                                   "spedizione Shipment No \"%2\":\rSovrascriverlo?")
-                        .arg(slot.output, n))) {
+        if (!answer(
+                m_request.overwrite,
+                QStringLiteral("File PDF unione (\"%1\") già presente nella directory file esterni per la "
+                               "spedizione Shipment No \"%2\":\rSovrascriverlo?")
+                    .arg(slot.output, n))) {
             memo(existing + QStringLiteral("unione scartata"));
             ++m_counters.discarded;
             return;
@@ -179,9 +182,10 @@ void TUnionePDF::process(const TUnPDF_InfoFile& slot) {
     const bool deliveryNote = QFileInfo::exists(slot.deliveryNote);
     const bool packingList = QFileInfo::exists(slot.packingList);
     if (!deliveryNote && !packingList) {
-        memo(QStringLiteral("Non sono stati trovati i file bolla e packing list per la spedizione Shipment No "
-                            "\"%1\": unione scartata")
-                 .arg(n));
+        memo(
+            QStringLiteral("Non sono stati trovati i file bolla e packing list per la spedizione Shipment No "
+                           "\"%1\": unione scartata")
+                .arg(n));
         ++m_counters.discarded;
         return;
     }
@@ -194,10 +198,11 @@ void TUnionePDF::process(const TUnPDF_InfoFile& slot) {
         const QString line = QStringLiteral("File PDF %1 \"%2\" mancante nella directory file doppi per la "
                                             "spedizione Shipment No \"%3\": ")
                                  .arg(missingKind, missing, n);
-        if (!answer(m_request.acceptSingle,
-                    QStringLiteral("File PDF %1 (\"%2\") mancante nella directory file doppi per la spedizione "
-                                   "Shipment No \"%3\":\rRiportare solo il file %4 (\"%5\")?")
-                        .arg(missingKind, missing, n, presentKind, present))) {
+        if (!answer(
+                m_request.acceptSingle,
+                QStringLiteral("File PDF %1 (\"%2\") mancante nella directory file doppi per la spedizione "
+                               "Shipment No \"%3\":\rRiportare solo il file %4 (\"%5\")?")
+                    .arg(missingKind, missing, n, presentKind, present))) {
             memo(line + QStringLiteral("unione scartata"));
             ++m_counters.discarded;
             return;
@@ -207,14 +212,16 @@ void TUnionePDF::process(const TUnPDF_InfoFile& slot) {
             failure(slot, error);
             return;
         }
-        memo(line + QStringLiteral("file %1 \"%2\" accettato al posto dell'unione").arg(presentKind, present));
+        memo(line +
+             QStringLiteral("file %1 \"%2\" accettato al posto dell'unione").arg(presentKind, present));
         ++m_counters.copied;
         return;
     }
 
     const std::unique_ptr<PdfMergeFacade> facade = createFacade(m_request.configuration);
     if (!facade) {
-        failure(slot, QStringLiteral("Modalità unione PDF %1 non prevista").arg(m_request.configuration.toolMode));
+        failure(slot,
+                QStringLiteral("Modalità unione PDF %1 non prevista").arg(m_request.configuration.toolMode));
         return;
     }
     facade->setInputFile1(slot.deliveryNote);

@@ -586,8 +586,8 @@ void DemoInstallation::addSamples() {
     setGlobalParameter(pallets, QStringLiteral("FilePDFPkListEsterni"), packingListPdfFolder(), true);
     setGlobalParameter(pallets, QStringLiteral("ModoPDFILL"), QStringLiteral("2"), false);
     const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    setGlobalParameter(pallets, QStringLiteral("ProgrammaQPDF"), qpdf.isEmpty() ? QStringLiteral("/usr/bin/qpdf") : qpdf,
-                       false);
+    setGlobalParameter(pallets, QStringLiteral("ProgrammaQPDF"),
+                       qpdf.isEmpty() ? QStringLiteral("/usr/bin/qpdf") : qpdf, false);
     setGlobalParameter(pallets, QStringLiteral("PrefissoDDTUnionePDF"), QStringLiteral("01"), false);
     setGlobalParameter(pallets, QStringLiteral("PrefissoPKLUnionePDF"), QStringLiteral("PL_01"), false);
     pallets.commit();
@@ -600,7 +600,8 @@ void DemoInstallation::addSamples() {
 }
 
 QStringList DemoInstallation::sampleReferences() {
-    return {QStringLiteral("R1001"), QStringLiteral("R1002"), QStringLiteral("R1003"), QStringLiteral("R1004")};
+    return {QStringLiteral("R1001"), QStringLiteral("R1002"), QStringLiteral("R1003"),
+            QStringLiteral("R1004")};
 }
 
 QString DemoInstallation::replicaConnectionString() const {

@@ -39,7 +39,8 @@ std::unique_ptr<PdfMergeFacade> pdfillLocale(const QString& program) {
     f->setProgram(program);
     return f;
 }
-std::unique_ptr<TPDFillFacadeRestService> pdfillRest(int userId, const QString& server, const QString& serverProgram) {
+std::unique_ptr<TPDFillFacadeRestService> pdfillRest(int userId, const QString& server,
+                                                     const QString& serverProgram) {
     auto f = std::make_unique<TPDFillFacadeRestService>();
     f->setUserId(userId);
     f->setCompany(QStringLiteral("Demo S.r.l."));
@@ -97,13 +98,16 @@ TEST(PdfMergeFacades, CheckRaisesTheFirstMissingItem) {
          QStringLiteral("Rest Server PDFill non configurato")},
         {"PDFill REST, no program on the server", [&] { return pdfillRest(7, server, {}); },
          QStringLiteral("Programma PDFill su Server Rest non configurato")},
-        {"PDFill REST, nothing", [&] { return pdfillRest(0, {}, {}); }, QStringLiteral("UtenteId non specificato")},
+        {"PDFill REST, nothing", [&] { return pdfillRest(0, {}, {}); },
+         QStringLiteral("UtenteId non specificato")},
         {"QPDF local, no program", [] { return qpdfLocale({}); },
          QStringLiteral("Programma QPDF locale non configurato")},
         {"QPDF local, program missing", [&] { return qpdfLocale(missing); },
          QStringLiteral("Programma QPDF locale %1 non trovato").arg(missing)},
-        {"QPDF REST, no user", [&] { return qpdfRest(0, server); }, QStringLiteral("UtenteId non specificato")},
-        {"QPDF REST, no server", [&] { return qpdfRest(7, {}); }, QStringLiteral("Rest Server QPDF non configurato")},
+        {"QPDF REST, no user", [&] { return qpdfRest(0, server); },
+         QStringLiteral("UtenteId non specificato")},
+        {"QPDF REST, no server", [&] { return qpdfRest(7, {}); },
+         QStringLiteral("Rest Server QPDF non configurato")},
     };
     for (const auto& [name, make] : complete)
         cases.push_back({name, make, {}});
@@ -115,14 +119,14 @@ TEST(PdfMergeFacades, CheckRaisesTheFirstMissingItem) {
     }
     // The files come first, in their order, whatever else is missing.
     for (const auto& [name, make] : complete) {
-        for (const auto& [files, expected] :
-             std::vector<std::pair<QStringList, QString>>{
+        for (const auto& [files, expected] : std::vector<std::pair<QStringList, QString>>{
                  {{"", "", ""}, QStringLiteral("File input 1 non specificato")},
                  {{"/a.pdf", "", ""}, QStringLiteral("File input 2 non specificato")},
                  {{"/a.pdf", "/b.pdf", ""}, QStringLiteral("File output non specificato")}}) {
             auto facade = make();
             setFiles(*facade, files[0], files[1], files[2]);
-            EXPECT_EQ(raised([&] { facade->check(); }), expected) << name << " " << files.join(',').toStdString();
+            EXPECT_EQ(raised([&] { facade->check(); }), expected)
+                << name << " " << files.join(',').toStdString();
         }
     }
 }
@@ -204,7 +208,8 @@ TEST(PdfMergeFacades, LocalProgramsFailUnlessTheyExitWithZero) {
         {"cannot be started", "#!/bin/sh\nexit 0\n", false, false},
     };
     for (const Case& c : cases) {
-        const QString program = folder.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString program =
+            folder.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(c.script);
@@ -233,8 +238,8 @@ TEST(PdfMergeFacades, RestServicesPostToTheirToolsPathAndMerge) {
         std::string path;
     };
     const Case cases[] = {
-        {"PDFill, base with a slash", [&] { return pdfillRest(7, base + QStringLiteral("/"), QStringLiteral("p")); },
-         "/Pdfill/UnionePdf"},
+        {"PDFill, base with a slash",
+         [&] { return pdfillRest(7, base + QStringLiteral("/"), QStringLiteral("p")); }, "/Pdfill/UnionePdf"},
         {"QPDF, base with a path", [&] { return qpdfRest(7, base + QStringLiteral("/servizi")); },
          "/servizi/Qpdf/UnionePdf"},
     };

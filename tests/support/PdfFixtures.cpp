@@ -61,9 +61,10 @@ QString PdfFixtures::standInPdfill(const QString& folder) {
     const QString path = QDir(folder).filePath(QStringLiteral("pdfill"));
     QFile script(path);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >\"$(dirname \"$0\")/arguments.txt\"\n"
-                 "exec cp \"$2\" \"$4\"\n");
+    script.write(
+        "#!/bin/sh\n"
+        "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >\"$(dirname \"$0\")/arguments.txt\"\n"
+        "exec cp \"$2\" \"$4\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return path;

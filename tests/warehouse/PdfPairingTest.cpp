@@ -4,8 +4,8 @@
 #include "tests/support/PdfFixtures.h"
 #include "tests/warehouse/WarehouseFixture.h"
 #include "warehouse/OperationRunner.h"
-#include "warehouse/UnionePDF.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
+#include "warehouse/UnionePDF.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +60,15 @@ struct PdfPairing : ::testing::Test {
     }
 
     // The delivery note and packing list of Extra Ref. Ord. `reference`.
-    QString deliveryNote(const QString& reference) const { return doubles + QStringLiteral("01%1.pdf").arg(reference); }
+    QString deliveryNote(const QString& reference) const {
+        return doubles + QStringLiteral("01%1.pdf").arg(reference);
+    }
     QString packingList(const QString& reference) const {
         return doubles + QStringLiteral("PL_01%1.pdf").arg(reference);
     }
-    QString output(const QString& reference) const { return lists + QStringLiteral("01%1.pdf").arg(reference); }
+    QString output(const QString& reference) const {
+        return lists + QStringLiteral("01%1.pdf").arg(reference);
+    }
     void writeDeliveryNote(const QString& reference) {
         PdfFixtures::write(deliveryNote(reference), QStringLiteral("Bolla %1").arg(reference));
     }
@@ -117,8 +121,11 @@ TEST_F(PdfPairing, AShipmentWithoutExtraRefOrdStopsTheWholeRun) {
 
     EXPECT_EQ(run(configuration()).outcome, Outcome::Refused);
     EXPECT_EQ(f.ui.memoLines,
-              QStringList({QStringLiteral("La spedizione Shipment No \"2\" non ha il campo Extra Ref. Ord. [30] valorizzato"),
-                           QStringLiteral("La spedizione Shipment No \"3\" non ha il campo Extra Ref. Ord. [30] valorizzato")}));
+              QStringList(
+                  {QStringLiteral(
+                       "La spedizione Shipment No \"2\" non ha il campo Extra Ref. Ord. [30] valorizzato"),
+                   QStringLiteral(
+                       "La spedizione Shipment No \"3\" non ha il campo Extra Ref. Ord. [30] valorizzato")}));
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(f.ui.messages[0].text, QStringLiteral("Elaborazione non consentita"));
@@ -172,8 +179,9 @@ TEST_F(PdfPairing, EachShipmentsFateIsInTheMemo) {
             .arg(deliveryNote(r));
     };
     auto failed = [](int n) {
-        return QStringLiteral("Errore durante l'unione dei file bolla e packing list per la spedizione Shipment "
-                              "No \"%1\":")
+        return QStringLiteral(
+                   "Errore durante l'unione dei file bolla e packing list per la spedizione Shipment "
+                   "No \"%1\":")
             .arg(n);
     };
     enum class Result { Untouched, None, Merged, DeliveryNote, PackingList };
@@ -181,52 +189,102 @@ TEST_F(PdfPairing, EachShipmentsFateIsInTheMemo) {
         const char* name;
         bool deliveryNote, packingList, outputThere;
         std::vector<bool> answers;
-        std::function<QStringList(const QString& r, int n)> questions, memo;
+        std::function<QStringList(const QString&r, int n)> questions, memo;
         Result result;
     };
     const QString oldOutput = QStringLiteral("vecchia unione");
     const std::vector<Row> rows = {
-        {"refused overwrite", true, true, true, {false},
+        {"refused overwrite",
+         true,
+         true,
+         true,
+         {false},
          [&](auto r, int n) { return QStringList{overwrite(r, n)}; },
-         [&](auto r, int n) { return QStringList{existing(r, n) + discarded}; }, Result::Untouched},
-        {"confirmed overwrite", true, true, true, {true},
+         [&](auto r, int n) { return QStringList{existing(r, n) + discarded}; },
+         Result::Untouched},
+        {"confirmed overwrite",
+         true,
+         true,
+         true,
+         {true},
          [&](auto r, int n) { return QStringList{overwrite(r, n)}; },
-         [&](auto r, int n) { return QStringList{existing(r, n) + QStringLiteral("sovrascrittura confermata")}; },
+         [&](auto r, int n) {
+             return QStringList{existing(r, n) + QStringLiteral("sovrascrittura confermata")};
+         },
          Result::Merged},
-        {"both missing", false, false, false, {}, [](auto, int) { return QStringList(); },
+        {"both missing",
+         false,
+         false,
+         false,
+         {},
+         [](auto, int) { return QStringList(); },
          [&](auto, int n) {
-             return QStringList{QStringLiteral("Non sono stati trovati i file bolla e packing list per la spedizione "
-                                               "Shipment No \"%1\": unione scartata")
-                                    .arg(n)};
+             return QStringList{
+                 QStringLiteral("Non sono stati trovati i file bolla e packing list per la spedizione "
+                                "Shipment No \"%1\": unione scartata")
+                     .arg(n)};
          },
          Result::None},
-        {"packing list taken alone", false, true, false, {true},
+        {"packing list taken alone",
+         false,
+         true,
+         false,
+         {true},
          [&](auto r, int n) { return QStringList{onlyPackingList(r, n)}; },
          [&](auto r, int n) {
-             return QStringList{noDeliveryNote(r, n) + QStringLiteral("file packing list \"%1\" accettato al posto "
-                                                                      "dell'unione")
-                                                           .arg(packingList(r))};
+             return QStringList{noDeliveryNote(r, n) +
+                                QStringLiteral("file packing list \"%1\" accettato al posto "
+                                               "dell'unione")
+                                    .arg(packingList(r))};
          },
          Result::PackingList},
-        {"packing list refused alone", false, true, false, {false},
+        {"packing list refused alone",
+         false,
+         true,
+         false,
+         {false},
          [&](auto r, int n) { return QStringList{onlyPackingList(r, n)}; },
-         [&](auto r, int n) { return QStringList{noDeliveryNote(r, n) + discarded}; }, Result::None},
-        {"delivery note taken alone", true, false, false, {true},
+         [&](auto r, int n) { return QStringList{noDeliveryNote(r, n) + discarded}; },
+         Result::None},
+        {"delivery note taken alone",
+         true,
+         false,
+         false,
+         {true},
          [&](auto r, int n) { return QStringList{onlyDeliveryNote(r, n)}; },
          [&](auto r, int n) {
-             return QStringList{noPackingList(r, n) +
-                                QStringLiteral("file bolla \"%1\" accettato al posto dell'unione").arg(deliveryNote(r))};
+             return QStringList{
+                 noPackingList(r, n) +
+                 QStringLiteral("file bolla \"%1\" accettato al posto dell'unione").arg(deliveryNote(r))};
          },
          Result::DeliveryNote},
-        {"delivery note refused alone", true, false, false, {false},
+        {"delivery note refused alone",
+         true,
+         false,
+         false,
+         {false},
          [&](auto r, int n) { return QStringList{onlyDeliveryNote(r, n)}; },
-         [&](auto r, int n) { return QStringList{noPackingList(r, n) + discarded}; }, Result::None},
-        // The tool fails on a damaged delivery note; the next shipment is merged all the same.
-        {"damaged delivery note", true, true, false, {}, [](auto, int) { return QStringList(); },
-         [&](auto, int n) { return QStringList{failed(n), QStringLiteral("Errore generico durante l'unione")}; },
+         [&](auto r, int n) { return QStringList{noPackingList(r, n) + discarded}; },
          Result::None},
-        {"merged", true, true, false, {}, [](auto, int) { return QStringList(); },
-         [](auto, int) { return QStringList(); }, Result::Merged},
+        // The tool fails on a damaged delivery note; the next shipment is merged all the same.
+        {"damaged delivery note",
+         true,
+         true,
+         false,
+         {},
+         [](auto, int) { return QStringList(); },
+         [&](auto, int n) {
+             return QStringList{failed(n), QStringLiteral("Errore generico durante l'unione")};
+         },
+         Result::None},
+        {"merged",
+         true,
+         true,
+         false,
+         {},
+         [](auto, int) { return QStringList(); },
+         [](auto, int) { return QStringList(); },
+         Result::Merged},
     };
 
     QStringList questions{QStringLiteral("Avviare l'unione PDF per %1 Extra Ref. Ord.?").arg(rows.size())};
@@ -295,9 +353,10 @@ TEST_F(PdfPairing, AFailedCopyIsAnErrorAndLeavesNoFileBehind) {
     EXPECT_EQ(run(configuration()).outcome, Outcome::Done);
     ASSERT_EQ(f.ui.memoLines.size(), 3) << f.ui.memoLines.join('\n').toStdString();
     EXPECT_TRUE(f.ui.memoLines[0].endsWith(QStringLiteral("sovrascrittura confermata")));
-    EXPECT_EQ(f.ui.memoLines[1],
-              QStringLiteral("Errore durante l'unione dei file bolla e packing list per la spedizione Shipment No "
-                             "\"1\":"));
+    EXPECT_EQ(
+        f.ui.memoLines[1],
+        QStringLiteral("Errore durante l'unione dei file bolla e packing list per la spedizione Shipment No "
+                       "\"1\":"));
     EXPECT_FALSE(f.ui.memoLines[2].isEmpty());
     EXPECT_FALSE(f.ui.memoLines[2].contains(QStringLiteral("accettato")));
     EXPECT_TRUE(outputs().isEmpty()) << outputs().join(',').toStdString();
@@ -311,10 +370,11 @@ TEST_F(PdfPairing, AnUnknownToolModeMergesNothingAndSaysSo) {
     c.toolMode = 7;
     f.ui.answers = {true};
     EXPECT_EQ(run(c).outcome, Outcome::Done);
-    EXPECT_EQ(f.ui.memoLines,
-              QStringList({QStringLiteral("Errore durante l'unione dei file bolla e packing list per la spedizione "
-                                          "Shipment No \"1\":"),
-                           QStringLiteral("Modalità unione PDF 7 non prevista")}));
+    EXPECT_EQ(
+        f.ui.memoLines,
+        QStringList({QStringLiteral("Errore durante l'unione dei file bolla e packing list per la spedizione "
+                                    "Shipment No \"1\":"),
+                     QStringLiteral("Modalità unione PDF 7 non prevista")}));
     EXPECT_TRUE(outputs().isEmpty());
 }
 
@@ -355,7 +415,8 @@ TEST_F(PdfPairing, EachToolModeReachesItsTool) {
         ASSERT_EQ(service.requests().size(), requests + 1);
         const auto request = service.requests().back();
         EXPECT_EQ(request.path, c.path);
-        EXPECT_TRUE(request.body.startsWith(R"({"UtenteId":5,"Ditta":"Demo S.r.l.",)")) << request.body.toStdString();
+        EXPECT_TRUE(request.body.startsWith(R"({"UtenteId":5,"Ditta":"Demo S.r.l.",)"))
+            << request.body.toStdString();
     }
     EXPECT_EQ(PdfFixtures::recordedArguments(folder(QStringLiteral("pdfill"))),
               QStringList({QStringLiteral("merge"), deliveryNote(QStringLiteral("R1")),
@@ -366,11 +427,13 @@ TEST_F(PdfPairing, TheConsoleButtonMergesWithTheHostConfiguration) {
     auto warehouse = openDatabase(f.warehouseDatabase());
     {
         fb::Transaction t(*warehouse);
-        fb::Statement add(t, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
+        fb::Statement add(
+            t, "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
         for (const auto& [key, value] :
              {std::pair{"AbilitaPDFPkListEsterniDoppi", QStringLiteral("1")},
               std::pair{"FilePDFPkListEsterniDoppi", doubles}, std::pair{"FilePDFPkListEsterni", lists},
-              std::pair{"ModoPDFILL", QStringLiteral("2")}, std::pair{"ProgrammaQPDF", PdfFixtures::qpdfProgram()}})
+              std::pair{"ModoPDFILL", QStringLiteral("2")},
+              std::pair{"ProgrammaQPDF", PdfFixtures::qpdfProgram()}})
             add.set("NOME", QString::fromLatin1(key)).set("TESTO", value).execute();
         t.commit();
     }

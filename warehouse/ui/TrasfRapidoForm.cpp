@@ -319,8 +319,8 @@ QWidget* TTrasfRapidoForm::buildOperations() {
     // The merge tool is waited for while events go on: the console stays disabled meanwhile.
     connect(m_unionePdf, &QPushButton::clicked, this, [this] {
         setEnabled(false);
-        m_console->run(std::make_unique<TUnionePDF>(m_dataModule, *m_ui,
-                                                    TUnionePDF::Request{fileNumber(), m_opening.pdf, {}, {}}));
+        m_console->run(std::make_unique<TUnionePDF>(
+            m_dataModule, *m_ui, TUnionePDF::Request{fileNumber(), m_opening.pdf, {}, {}}));
         setEnabled(true);
     });
     m_packingListMassivo = addRow(
