@@ -1,5 +1,6 @@
 #include "cli/OperationVerb.h"
 
+#include "frame/HostContextFactory.h"
 #include "warehouse/WarehouseOperation.h"
 
 namespace corvelane::OperationVerb {
@@ -22,5 +23,8 @@ int run(Interaction& ui, std::unique_ptr<WarehouseOperation> operation,
         const OperationRunner::Prelude& prelude) {
     return exitStatus(OperationRunner(ui).run(std::move(operation), prelude).outcome);
 }
+
+Session::Session(Interaction& ui, int user)
+    : context(createHostContext(ui, user, false)), dataModule(*context) {}
 
 } // namespace corvelane::OperationVerb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/DataModule.h"
+#include "frame/TabX.h"
 #include "warehouse/OperationRunner.h"
 
 #include <memory>
@@ -20,6 +22,15 @@ int exitStatus(OperationResult::Outcome outcome);
 
 int run(Interaction& ui, std::unique_ptr<WarehouseOperation> operation,
         const OperationRunner::Prelude& prelude = {});
+
+// The user's host context and data module, as the quick transfer console has them.
+struct Session {
+    Session(Interaction& ui, int user);
+    // False when the user's main archive could not be opened (already reported).
+    bool ready() const { return context->IBDatabase1().isConnected(); }
+    std::unique_ptr<TTabXForm> context;
+    TDataModuleCorvelane dataModule;
+};
 
 } // namespace OperationVerb
 

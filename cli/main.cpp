@@ -13,6 +13,7 @@
 #include "cli/ReplicaHistoryCommands.h"
 #include "cli/SendersCommand.h"
 #include "cli/OrderCommands.h"
+#include "cli/PdfCommands.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StockCommand.h"
 #include "console/ImportConsole.h"
@@ -135,6 +136,18 @@ const char* kUsage =
     "                 COLLISPECIALI, as \"Import colli speciali\" does (needs --user). These three\n"
     "                 answer their question No without --yes; exit status 0 done, 1 refused or\n"
     "                 declined, 2 for errors (also after rows were written with some failing)\n"
+    "  pdf-pairing [--yes] [--keep-existing] [--no-single] FILE_NUMBER\n"
+    "                 join each shipment's delivery-note and packing-list PDFs of the double-PDF\n"
+    "                 folder into one PDF of the packing-list folder, named after its Extra Ref. Ord.,\n"
+    "                 as \"Unione doppi PDF\" does with the host warehouse database's configuration\n"
+    "                 (needs --user). --yes answers every question Yes (without it, No);\n"
+    "                 --keep-existing answers No to overwriting a PDF already there, --no-single to\n"
+    "                 taking one file alone. Exit status 0 done (each shipment's fate is in the\n"
+    "                 summary), 1 refused, declined or not configured, 2 error\n"
+    "  pdf-merge IN1 IN2 OUT\n"
+    "                 merge two PDFs into OUT with the configured tool (PDFill or QPDF, local or\n"
+    "                 REST) as the pairing does (needs --user): exit status 0 merged, 2 with the\n"
+    "                 message\n"
     "  print-job JOB.xml\n"
     "                 render an XML print job file (one kept after a failed print, or a layout\n"
     "                 author's) as the module's print server does: exit status 0 when its output\n"
@@ -620,6 +633,10 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runVirtualPickingCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("quercia-list") || args.command == QLatin1String("quercia-export"))
             return needsUser(args) ? runQuerciaCommand(args.command, args.rest, args.user) : kError;
+        if (args.command == QLatin1String("pdf-pairing"))
+            return needsUser(args) ? runPdfPairingCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("pdf-merge"))
+            return needsUser(args) ? runPdfMergeCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

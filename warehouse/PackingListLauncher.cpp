@@ -1,14 +1,12 @@
 #include "warehouse/PackingListLauncher.h"
 
 #include "frame/Interaction.h"
+#include "frame/ProgramRun.h"
 #include "frame/TabX.h"
 #include "warehouse/WarehouseSettings.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace corvelane {
 
@@ -81,29 +79,21 @@ PackingListLauncher::Result PackingListLauncher::run(const std::function<void(bo
         }
     } enableAgain{setConsoleEnabled};
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("2"), QStringLiteral("ShowPackListMassFormE"),
-                          QStringLiteral("depotrix2.dll"), operatorCode, depositor});
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop waiting;
-    QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
-    // A closing application stops the wait.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, &waiting, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return show({Outcome::Failed, kGenericError});
-    if (process.state() != QProcess::NotRunning)
-        waiting.exec();
-    // Still running: the application is closing, and the launcher ends with it.
-    if (process.state() != QProcess::NotRunning)
-        return {Outcome::Done, {}, 0};
+    const ProgramRun launched =
+        ProgramRun::run(program, {QStringLiteral("2"), QStringLiteral("ShowPackListMassFormE"),
+                                  QStringLiteral("depotrix2.dll"), operatorCode, depositor});
+    switch (launched.outcome) {
+    case ProgramRun::Outcome::NotStarted:
     // Killed by a signal, a launcher has no exit code to tell.
-    if (process.exitStatus() == QProcess::CrashExit)
+    case ProgramRun::Outcome::Crashed:
         return show({Outcome::Failed, kGenericError});
-    const int code = process.exitCode();
+    // Still running: the application is closing, and the launcher ends with it.
+    case ProgramRun::Outcome::Interrupted:
+        return {Outcome::Done, {}, 0};
+    case ProgramRun::Outcome::Exited:
+        break;
+    }
+    const int code = launched.exitCode;
     const QString message = exitCodeMessage(code);
     if (!message.isEmpty())
         return show({Outcome::Failed, message, code});

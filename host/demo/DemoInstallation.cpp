@@ -15,7 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
+#include <iterator>
 #include <tuple>
 
 static void initDemoResources() {
@@ -328,6 +331,39 @@ void addQuerciaNotes(fb::Transaction& transaction) {
         "RIF_ORD_DEST) VALUES (2, 9002, 'QRC-DEMO-01', CURRENT_DATE, 'QUERCIA', 'ORD-Q-2')");
 }
 
+// A one-page PDF with one line of text in a standard font, written byte by byte: the demo's
+// stand-in for the documents an outside procedure leaves.
+void writeSamplePdf(const QString& path, const QString& line) {
+    if (QFileInfo::exists(path))
+        return;
+    QByteArray text = line.toLatin1();
+    text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+    const QByteArray content = "BT /F1 24 Tf 72 760 Td (" + text + ") Tj ET\n";
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < qsizetype(std::size(objects)); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+}
+
 // The ZelkoDesk archive of the demo: a few delivery data types and collection types.
 void fillZelkoDesk(fb::Transaction& transaction) {
     fb::Statement count(transaction, "SELECT COUNT(*) FROM DATIDICONSEGNA");
@@ -568,6 +604,8 @@ void DemoInstallation::addSamples() {
     setGlobalParameter(transaction, QStringLiteral("CodiceDocCampione"), QString::number(kSampleDocument), false);
     setGlobalParameter(transaction, QStringLiteral("PalletIngresso"), QString::fromLatin1(kEntryPallet), false);
     setGlobalParameter(transaction, QStringLiteral("AssNumDocDaSegnaDoc"), QStringLiteral("1"), false);
+    // The console's "Unione doppi PDF" shows beside "Packing list massivo".
+    setGlobalParameter(transaction, QStringLiteral("ConfigPackListMass"), QStringLiteral("1"), false);
     transaction.commit();
 
     fb::Attachment documents;
@@ -579,7 +617,30 @@ void DemoInstallation::addSamples() {
                     defaultDatabasePassword());
     fb::Transaction pallets(warehouse);
     addEntryPallet(pallets);
+    // PDF pairing by Debian's qpdf, with the sample shipments' double PDFs waiting.
+    QDir().mkpath(doublePdfFolder());
+    QDir().mkpath(packingListPdfFolder());
+    setGlobalParameter(pallets, QStringLiteral("AbilitaPDFPkListEsterniDoppi"), QStringLiteral("1"), false);
+    setGlobalParameter(pallets, QStringLiteral("FilePDFPkListEsterniDoppi"), doublePdfFolder(), true);
+    setGlobalParameter(pallets, QStringLiteral("FilePDFPkListEsterni"), packingListPdfFolder(), true);
+    setGlobalParameter(pallets, QStringLiteral("ModoPDFILL"), QStringLiteral("2"), false);
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    setGlobalParameter(pallets, QStringLiteral("ProgrammaQPDF"),
+                       qpdf.isEmpty() ? QStringLiteral("/usr/bin/qpdf") : qpdf, false);
+    setGlobalParameter(pallets, QStringLiteral("PrefissoDDTUnionePDF"), QStringLiteral("01"), false);
+    setGlobalParameter(pallets, QStringLiteral("PrefissoPKLUnionePDF"), QStringLiteral("PL_01"), false);
     pallets.commit();
+    for (const QString& reference : sampleReferences()) {
+        writeSamplePdf(QDir(doublePdfFolder()).filePath(QStringLiteral("01%1.pdf").arg(reference)),
+                       QStringLiteral("Bolla %1").arg(reference));
+        writeSamplePdf(QDir(doublePdfFolder()).filePath(QStringLiteral("PL_01%1.pdf").arg(reference)),
+                       QStringLiteral("Packing list %1").arg(reference));
+    }
+}
+
+QStringList DemoInstallation::sampleReferences() {
+    return {QStringLiteral("R1001"), QStringLiteral("R1002"), QStringLiteral("R1003"),
+            QStringLiteral("R1004")};
 }
 
 QString DemoInstallation::replicaConnectionString() const {

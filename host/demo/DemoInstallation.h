@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace corvelane {
 
@@ -51,6 +52,14 @@ public:
     // the demo's two Quercia delivery notes.
     QString querciaFolder() const { return m_home + QStringLiteral("quercia/"); }
     static constexpr const char* kQuerciaExport = "QRC-DEMO-01";
+    // PDF pairing (a sample): the folder where an outside procedure leaves each shipment's
+    // delivery note and packing list (FilePDFPkListEsterniDoppi), and the folder of the merged
+    // PDFs (FilePDFPkListEsterni).
+    QString doublePdfFolder() const { return m_home + QStringLiteral("pdf/doppi/"); }
+    QString packingListPdfFolder() const { return m_home + QStringLiteral("pdf/packing-list/"); }
+    // The Extra Ref. Ord. of the shipments of host/demo/spedizioni-demo.csv, whose double PDFs
+    // the samples hold.
+    static QStringList sampleReferences();
 
 private:
     void createHostDatabases(const QString& user, const QString& password);

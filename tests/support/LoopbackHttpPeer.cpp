@@ -58,9 +58,17 @@ LoopbackHttpPeer::LoopbackHttpPeer(Behaviour behaviour) : m_behaviour(behaviour)
         Request request{in.method, in.path, {}, QByteArray::fromStdString(in.body)};
         for (const auto& [name, value] : in.headers)
             request.headers.emplace(lower(name), value);
-        m_requests.push_back(std::move(request));
+        m_requests.push_back(request);
         if (m_behaviour == Behaviour::Silent) {
             m_released.wait(lock, [this] { return m_stopping; });
+            return;
+        }
+        if (m_responder) {
+            const Responder responder = m_responder;
+            lock.unlock();
+            const auto [status, body] = responder(request);
+            out.status = status;
+            out.set_content(body.toStdString(), "application/json");
             return;
         }
         const auto& [status, body] = m_answers.empty() ? std::pair<int, QByteArray>(200, QByteArray())
@@ -107,6 +115,11 @@ void LoopbackHttpPeer::serveClosing() {
 void LoopbackHttpPeer::answer(int status, const QByteArray& body) {
     std::lock_guard lock(m_mutex);
     m_answers.emplace_back(status, body);
+}
+
+void LoopbackHttpPeer::respond(Responder responder) {
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
 }
 
 std::vector<LoopbackHttpPeer::Request> LoopbackHttpPeer::requests() const {

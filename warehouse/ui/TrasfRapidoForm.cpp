@@ -11,6 +11,7 @@
 #include "warehouse/PickingOrdini.h"
 #include "warehouse/ImportColliSpeciali.h"
 #include "warehouse/QualificazioneExit.h"
+#include "warehouse/UnionePDF.h"
 #include "warehouse/EntrySteps.h"
 
 #include <QButtonGroup>
@@ -315,6 +316,13 @@ QWidget* TTrasfRapidoForm::buildOperations() {
 
     m_unionePdf =
         addRow(button(QStringLiteral("ButtonUnionePDF"), QStringLiteral("Unione doppi PDF")), nullptr);
+    // The merge tool is waited for while events go on: the console stays disabled meanwhile.
+    connect(m_unionePdf, &QPushButton::clicked, this, [this] {
+        setEnabled(false);
+        m_console->run(std::make_unique<TUnionePDF>(
+            m_dataModule, *m_ui, TUnionePDF::Request{fileNumber(), m_opening.pdf, {}, {}}));
+        setEnabled(true);
+    });
     m_packingListMassivo = addRow(
         button(QStringLiteral("ButtonPackingListMassivo"), QStringLiteral("Packing list massivo")), nullptr);
     connect(m_packingListMassivo, &QPushButton::clicked, this, &TTrasfRapidoForm::packingListMassivo);
