@@ -65,6 +65,7 @@ std::optional<ShipmentFileReader::TextEncoding> ShipmentFileReader::detectEncodi
         return TextEncoding::Utf16BE;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QByteArray block(kBlockSize, Qt::Uninitialized);
+    QByteArray tail; // the last bytes of the file
     bool multiByte = false;
     for (;;) {
         const qint64 got = file.read(block.data(), kBlockSize);
@@ -76,15 +77,25 @@ std::optional<ShipmentFileReader::TextEncoding> ShipmentFileReader::detectEncodi
         if (!multiByte)
             multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
         if (multiByte) {
-            (void)utf8.decode(bytes);
+            const QString decoded = utf8.decode(bytes);
             if (utf8.hasError())
                 return TextEncoding::Windows1252;
         }
+        tail = (tail + bytes.last(std::min<qint64>(got, 4)).toByteArray()).right(4);
     }
-    // A sequence cut short by the end of the file is no UTF-8 either.
-    if (multiByte && (!utf8.decode(QByteArrayView()).isEmpty() || utf8.hasError()))
+    if (!multiByte)
         return TextEncoding::Windows1252;
-    return multiByte ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    // A sequence cut short by the end of the file is no UTF-8 either.
+    qsizetype lead = tail.size();
+    while (lead > 0 && (uchar(tail[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead > 0) {
+        const uchar first = uchar(tail[lead - 1]);
+        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (tail.size() - lead + 1 < length)
+            return TextEncoding::Windows1252;
+    }
+    return TextEncoding::Utf8;
 }
 
 bool ShipmentFileReader::open(bool skipFirstLine) {
@@ -160,7 +171,7 @@ bool ShipmentFileReader::fill() {
     if (m_encoding == TextEncoding::Windows1252)
         m_text += text::fromWindows1252(bytes);
     else
-        m_text += m_decoder.decode(bytes);
+        m_text += QString(m_decoder.decode(bytes));
     return true;
 }
 
