@@ -14,6 +14,7 @@
 #include "tests/support/WallTime.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -449,12 +450,9 @@ TEST_F(PreLoadTest, HostileFiles) {
     };
     const QString citta = lineWith({{15, QStringLiteral("Città")}});
     const auto utf16 = [](const QString& text, bool bigEndian, bool mark) {
-        QByteArray bytes = mark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2) : QByteArray();
-        for (const QChar c : text) {
-            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-            bytes += bigEndian ? QByteArray{high, low} : QByteArray{low, high};
-        }
-        return bytes;
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                               mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder(text));
     };
     const QString utf8Memo =
         QStringLiteral("Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8");
@@ -515,7 +513,10 @@ TEST_F(PreLoadTest, HostileFiles) {
         auto run = preLoad();
         EXPECT_EQ(run.PreLoadFile(in), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(ui.memoLines, QStringList(c.memo) << kShipmentNoQuestion);
+            // An empty line parts the findings from the question.
+            EXPECT_EQ(ui.memoLines,
+                      c.memo.isEmpty() ? QStringList{kShipmentNoQuestion}
+                                       : QStringList(c.memo) << QString() << kShipmentNoQuestion);
             EXPECT_EQ(test::rows(*main, QStringLiteral("SELECT CITY FROM CORVELANE_PRELOAD WHERE "
                                                        "IDSESSIONE_PRELOAD = %1")
                                             .arg(run.session())),
@@ -531,10 +532,9 @@ TEST_F(PreLoadTest, HostileFiles) {
 // A UTF-16 file without its mark is NUL-riddled: it is refused for its control characters,
 // not taken as shipments of garbage.
 TEST_F(PreLoadTest, UnmarkedUtf16IsRefused) {
-    QByteArray bytes;
-    for (const QChar c : QStringLiteral("File Number;Date;Shipment No\r\n") +
-                             test::shipmentLineText(carton("1")) + QStringLiteral("\r\n"))
-        bytes += QByteArray{char(c.unicode() & 0xFF), char(c.unicode() >> 8)};
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray bytes = utf16(QStringLiteral("File Number;Date;Shipment No\r\n") +
+                                   test::shipmentLineText(carton("1")) + QStringLiteral("\r\n"));
     PreLoadInput in = inputWithText(QString());
     QFile file(in.fileToRead);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

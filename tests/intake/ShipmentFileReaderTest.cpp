@@ -2,6 +2,7 @@
 #include "tests/support/Databases.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,9 @@ TEST(ShipmentFileReader, DetectsTheEncodingOfAClientsFile) {
     using E = ShipmentFileReader::TextEncoding;
     const QString text = QStringLiteral("F1;Città €;Łódź\r\n");
     const auto utf16 = [&](bool bigEndian) {
-        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
-        for (const QChar c : text)
-            bytes += bigEndian ? QByteArray{char(c.unicode() >> 8), char(c.unicode() & 0xFF)}
-                               : QByteArray{char(c.unicode() & 0xFF), char(c.unicode() >> 8)};
-        return bytes;
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                               QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder(text));
     };
     // "à" split by the end of the first block.
     const QByteArray straddling = QByteArray((1 << 20) - 5, 'x') + ";Citt\xc3\xa0;2\r\n";
