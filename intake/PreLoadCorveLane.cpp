@@ -297,7 +297,8 @@ bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
         case ShipmentFileReader::TextEncoding::Windows1252:
             break;
         case ShipmentFileReader::TextEncoding::Utf8:
-            memo(QStringLiteral("Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8"));
+            memo(QStringLiteral(
+                "Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8"));
             break;
         default:
             memo(QStringLiteral("Il file è marcato come %1: verrà letto come tale")
@@ -414,21 +415,18 @@ void PreLoadCorveLane::survey(ShipmentFileReader& reader, Survey& found) {
     const ShipmentField& shipmentNumberCliField = ShipmentFields::at(ShipmentFields::ShipmentNumberCli);
     while (reader.next()) {
         ++found.totals.rows;
-        const FieldValue fileNumber =
-            ShipmentValue::read(fileNumberField, field(fileNumberField.position));
+        const FieldValue fileNumber = ShipmentValue::read(fileNumberField, field(fileNumberField.position));
         if (const auto* text = std::get_if<QString>(&fileNumber.value);
             text && found.fileNumbers.size() < 2) {
             if (found.fileNumbers.insert(comparable(*text)).second && found.fileNumber.isEmpty())
                 found.fileNumber = *text;
         }
-        const FieldValue shipmentNo =
-            ShipmentValue::read(shipmentNoField, field(shipmentNoField.position));
+        const FieldValue shipmentNo = ShipmentValue::read(shipmentNoField, field(shipmentNoField.position));
         if (const auto* number = std::get_if<qint64>(&shipmentNo.value); number && *number > 0) {
             ++found.totals.withShipmentNo;
             found.shipmentNos.emplace(*number, 0);
         }
-        const FieldValue code =
-            ShipmentValue::read(custDelivCodeField, field(custDelivCodeField.position));
+        const FieldValue code = ShipmentValue::read(custDelivCodeField, field(custDelivCodeField.position));
         if (const auto* text = std::get_if<QString>(&code.value)) {
             ++found.totals.withCustDelivCode;
             if (!m_input.autoShipmentNo)
@@ -521,15 +519,17 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
             const QStringView raw = reader.field(field.position);
             const QStringView text = cleaner.clean(raw);
             if (cleaner.controls) {
-                memo(QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
-                                    "ammessi per %3 [%4]")
+                memo(QStringLiteral(
+                         "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
+                         "ammessi per %3 [%4]")
                          .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
                               twoDigits(field.position)));
                 blocking = true;
             }
             if (cleaner.unrepresentable)
-                memo(QStringLiteral("Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
-                                    "verranno sostituiti con \"?\"")
+                memo(QStringLiteral(
+                         "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
+                         "verranno sostituiti con \"?\"")
                          .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
                               twoDigits(field.position)));
             const FieldValue value = ShipmentValue::read(field, text);
@@ -538,7 +538,8 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
                     quantity && *quantity > ShipmentFields::MaxQuantity) {
                     memo(QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo grande per "
                                         "Quantity [10] (max %3)")
-                             .arg(Formats::count(reader.row()), text, Formats::count(ShipmentFields::MaxQuantity)));
+                             .arg(Formats::count(reader.row()), text,
+                                  Formats::count(ShipmentFields::MaxQuantity)));
                     blocking = true;
                 }
             if (value.status == FieldValue::Status::Cut) {

@@ -105,7 +105,8 @@ bool ShipmentFileReader::open(bool skipFirstLine) {
         const auto detected = detectEncoding(m_path);
         if (!detected) {
             QFile probe(m_path);
-            m_error = probe.open(QIODevice::ReadOnly) ? QStringLiteral("errore di lettura") : probe.errorString();
+            m_error =
+                probe.open(QIODevice::ReadOnly) ? QStringLiteral("errore di lettura") : probe.errorString();
             return false;
         }
         m_encoding = *detected;

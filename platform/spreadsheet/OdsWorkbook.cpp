@@ -60,8 +60,9 @@ public:
             } else if (xml.namespaceUri() == kStyle && xml.name() == u"style" &&
                        attributes.value(kStyle, QStringLiteral("family")) == u"table-cell") {
                 const QString name = attributes.value(kStyle, QStringLiteral("name")).toString();
-                m_cellStyles.insert(name, {attributes.value(kStyle, QStringLiteral("data-style-name")).toString(),
-                                           attributes.value(kStyle, QStringLiteral("parent-style-name")).toString()});
+                m_cellStyles.insert(
+                    name, {attributes.value(kStyle, QStringLiteral("data-style-name")).toString(),
+                           attributes.value(kStyle, QStringLiteral("parent-style-name")).toString()});
             }
         }
     }
@@ -124,9 +125,10 @@ QString timeText(QStringView value) {
     const QRegularExpressionMatch match = duration.match(value.toString());
     if (!match.hasMatch())
         return value.toString();
-    const qint64 seconds = match.captured(2).toLongLong() * 86400 + match.captured(3).toLongLong() * 3600 +
-                           match.captured(4).toLongLong() * 60 +
-                           qint64(std::llround(match.captured(5).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+    const qint64 seconds =
+        match.captured(2).toLongLong() * 86400 + match.captured(3).toLongLong() * 3600 +
+        match.captured(4).toLongLong() * 60 +
+        qint64(std::llround(match.captured(5).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
     return QStringLiteral("%1%2:%3:%4")
         .arg(match.captured(1))
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
@@ -206,7 +208,8 @@ private:
     void readRow(QXmlStreamReader& xml) {
         const QXmlStreamAttributes attributes = xml.attributes();
         const qint64 repeat = repeatCount(attributes, QStringLiteral("number-rows-repeated"));
-        const QString rowStyle = attributes.value(kTable, QStringLiteral("default-cell-style-name")).toString();
+        const QString rowStyle =
+            attributes.value(kTable, QStringLiteral("default-cell-style-name")).toString();
         QStringList cells;
         qint64 pendingEmpty = 0; // empty cells not added yet: only a later value adds them
         while (xml.readNextStartElement()) {
@@ -323,7 +326,9 @@ private:
 };
 
 QString xmlError(const QXmlStreamReader& xml, const char* part) {
-    return QStringLiteral("%1: %2 (line %3)").arg(QLatin1String(part), xml.errorString()).arg(xml.lineNumber());
+    return QStringLiteral("%1: %2 (line %3)")
+        .arg(QLatin1String(part), xml.errorString())
+        .arg(xml.lineNumber());
 }
 
 } // namespace

@@ -55,10 +55,10 @@ SpreadsheetToCsv::Result SpreadsheetToCsv::convert(const QString& workbook, cons
             written = written && file.write(text::toWindows1252(cells.join(QLatin1Char(';'))) + "\r\n") >= 0;
     };
     QString error;
-    const bool read = *format == Format::Xls    ? XlsWorkbook::readFirstSheet(workbook, sink, error)
-                      : *format == Format::Xlsx ? OrcusWorkbook::readFirstSheet(workbook, OrcusWorkbook::Format::Xlsx,
-                                                                                sink, error)
-                                                : OdsWorkbook::readFirstSheet(workbook, sink, error);
+    const bool read = *format == Format::Xls ? XlsWorkbook::readFirstSheet(workbook, sink, error)
+                      : *format == Format::Xlsx
+                          ? OrcusWorkbook::readFirstSheet(workbook, OrcusWorkbook::Format::Xlsx, sink, error)
+                          : OdsWorkbook::readFirstSheet(workbook, sink, error);
     if (!read || !written || !result.semicolonCells.empty()) {
         file.cancelWriting();
         if (!read)

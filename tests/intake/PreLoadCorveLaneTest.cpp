@@ -457,9 +457,12 @@ TEST_F(PreLoadTest, HostileFiles) {
     const QString utf8Memo =
         QStringLiteral("Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8");
     const auto markedMemo = [](const char* encoding) {
-        return QStringLiteral("Il file è marcato come %1: verrà letto come tale").arg(QLatin1String(encoding));
+        return QStringLiteral("Il file è marcato come %1: verrà letto come tale")
+            .arg(QLatin1String(encoding));
     };
-    const auto blocking = [](const QString& text) { return QStringLiteral("ERRORE BLOCCANTE >> Riga 2: ") + text; };
+    const auto blocking = [](const QString& text) {
+        return QStringLiteral("ERRORE BLOCCANTE >> Riga 2: ") + text;
+    };
 
     struct Case {
         const char* name;
@@ -471,29 +474,49 @@ TEST_F(PreLoadTest, HostileFiles) {
     const Case cases[] = {
         {"Windows-1252", text::toWindows1252(citta), true, {}, QStringLiteral("Città")},
         {"UTF-8 without a mark", citta.toUtf8(), true, {utf8Memo}, QStringLiteral("Città")},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + citta.toUtf8(), true, {markedMemo("UTF-8")},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF" + citta.toUtf8(),
+         true,
+         {markedMemo("UTF-8")},
          QStringLiteral("Città")},
-        {"UTF-16 little-endian", utf16(citta, false, true), true, {markedMemo("UTF-16")}, QStringLiteral("Città")},
-        {"UTF-16 big-endian", utf16(citta, true, true), true, {markedMemo("UTF-16")}, QStringLiteral("Città")},
+        {"UTF-16 little-endian",
+         utf16(citta, false, true),
+         true,
+         {markedMemo("UTF-16")},
+         QStringLiteral("Città")},
+        {"UTF-16 big-endian",
+         utf16(citta, true, true),
+         true,
+         {markedMemo("UTF-16")},
+         QStringLiteral("Città")},
         {"a character the code page lacks",
          lineWith({{15, QStringLiteral("Łódź")}}).toUtf8(),
          true,
-         {utf8Memo, QStringLiteral("Riga 2: valore \"Łódź\" con caratteri non ammessi per City [15]. I caratteri "
-                                   "verranno sostituiti con \"?\"")},
+         {utf8Memo,
+          QStringLiteral("Riga 2: valore \"Łódź\" con caratteri non ammessi per City [15]. I caratteri "
+                         "verranno sostituiti con \"?\"")},
          QStringLiteral("?ód?")},
-        {"a tab inside a value", text::toWindows1252(lineWith({{15, QStringLiteral("Mi\tlano")}})), true, {},
+        {"a tab inside a value",
+         text::toWindows1252(lineWith({{15, QStringLiteral("Mi\tlano")}})),
+         true,
+         {},
          QStringLiteral("Mi\tlano")},
-        {"the most cartons a line may hold", text::toWindows1252(lineWith({{10, "100000"}, {15, "Milano"}})), true,
-         {}, QStringLiteral("Milano")},
+        {"the most cartons a line may hold",
+         text::toWindows1252(lineWith({{10, "100000"}, {15, "Milano"}})),
+         true,
+         {},
+         QStringLiteral("Milano")},
         {"a NUL inside a value",
          text::toWindows1252(lineWith({{11, QStringLiteral("Ros") + QChar(0) + QStringLiteral("si")}})),
          false,
-         {blocking(QStringLiteral("valore \"Ros<00>si\" con caratteri di controllo non ammessi per Customer Name "
-                                  "[11]"))}},
+         {blocking(
+             QStringLiteral("valore \"Ros<00>si\" con caratteri di controllo non ammessi per Customer Name "
+                            "[11]"))}},
         {"an escape sequence inside a barcode",
          text::toWindows1252(lineWith({{9, QStringLiteral("B\x1b[31mC")}})),
          false,
-         {blocking(QStringLiteral("valore \"B<1B>[31mC\" con caratteri di controllo non ammessi per Barcode [09]"))}},
+         {blocking(QStringLiteral(
+             "valore \"B<1B>[31mC\" con caratteri di controllo non ammessi per Barcode [09]"))}},
         {"a quantity in the millions",
          text::toWindows1252(lineWith({{10, "3000000"}})),
          false,
@@ -514,9 +537,9 @@ TEST_F(PreLoadTest, HostileFiles) {
         EXPECT_EQ(run.PreLoadFile(in), c.accepted);
         if (c.accepted) {
             // An empty line parts the findings from the question.
-            EXPECT_EQ(ui.memoLines,
-                      c.memo.isEmpty() ? QStringList{kShipmentNoQuestion}
-                                       : QStringList(c.memo) << QString() << kShipmentNoQuestion);
+            EXPECT_EQ(ui.memoLines, c.memo.isEmpty()
+                                        ? QStringList{kShipmentNoQuestion}
+                                        : QStringList(c.memo) << QString() << kShipmentNoQuestion);
             EXPECT_EQ(test::rows(*main, QStringLiteral("SELECT CITY FROM CORVELANE_PRELOAD WHERE "
                                                        "IDSESSIONE_PRELOAD = %1")
                                             .arg(run.session())),
@@ -543,9 +566,9 @@ TEST_F(PreLoadTest, UnmarkedUtf16IsRefused) {
     auto run = preLoad();
     EXPECT_FALSE(run.PreLoadFile(in));
     ASSERT_FALSE(ui.memoLines.isEmpty());
-    EXPECT_TRUE(ui.memoLines[0].startsWith(
-        QStringLiteral("ERRORE BLOCCANTE >> Riga 2: valore \"F<00>2<00>0<00>2<00>4<00>-<00>0<00>3\" con caratteri di "
-                       "controllo non ammessi per File Number [01]")))
+    EXPECT_TRUE(ui.memoLines[0].startsWith(QStringLiteral(
+        "ERRORE BLOCCANTE >> Riga 2: valore \"F<00>2<00>0<00>2<00>4<00>-<00>0<00>3\" con caratteri di "
+        "controllo non ammessi per File Number [01]")))
         << ui.memoLines[0].toStdString();
     EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
 }

@@ -122,25 +122,26 @@ TEST(SpreadsheetToCsv, OdsAsAProgramSavesIt) {
     const auto result = SpreadsheetToCsv::convert(
         QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/programma.ods"), csv);
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
-    EXPECT_EQ(csvLines(csv), QStringList({
-                                 QStringLiteral("File Number;Shipment No;Barcode;Quantity"),
-                                 QStringLiteral("F1;7;B1;3"),
-                                 QStringLiteral("F1;7;B1;3"),
-                                 QStringLiteral("F1;7;B1;3"),
-                                 QStringLiteral("X;X;X;;5"),
-                                 QString(),
-                                 QString(),
-                                 QStringLiteral("19,50;0,25;10:11:12;34:00:00;1;0;2,00;3,10;1234,5"),
-                                 QStringLiteral("05/03/2024;05/03/2024 10:11:12;05/03/2024 00:00:00;Via  Roma 1 A;unito"),
-                             }));
+    EXPECT_EQ(csvLines(csv),
+              QStringList({
+                  QStringLiteral("File Number;Shipment No;Barcode;Quantity"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("X;X;X;;5"),
+                  QString(),
+                  QString(),
+                  QStringLiteral("19,50;0,25;10:11:12;34:00:00;1;0;2,00;3,10;1234,5"),
+                  QStringLiteral("05/03/2024;05/03/2024 10:11:12;05/03/2024 00:00:00;Via  Roma 1 A;unito"),
+              }));
 }
 
 // FreeXL does not tell how a number is formatted: numbers read as General, dates as dates.
 TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     test::TestFolder folder;
     const QString csv = folder.file(QStringLiteral("spedizione.csv"));
-    const auto result =
-        SpreadsheetToCsv::convert(QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.xls"), csv);
+    const auto result = SpreadsheetToCsv::convert(
+        QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.xls"), csv);
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
     EXPECT_EQ(csvLines(csv), QStringList({
                                  QStringLiteral("File Number;Date;Shipment No"),
