@@ -7,6 +7,8 @@
 #include "intake/PostcodeTable.h"
 #include "intake/ShipmentFileReader.h"
 
+#include <algorithm>
+
 namespace corvelane {
 
 namespace {
@@ -159,11 +161,12 @@ void AcquisitionLine::read(const ShipmentFileReader& reader, const Memo& memo) {
 }
 
 // The first "." and a trailing ",00" go, the rest reads as an integer; 0 or a value that
-// does not read becomes 1.
+// does not read becomes 1, and so does a negative quantity: a line stands for one carton at
+// least, never for a carton counted below nothing.
 void AcquisitionLine::readQuantity(QStringView raw, const Memo& memo) {
     const FieldValue& value = m_values[ShipmentFields::Quantity];
     const auto* quantity = std::get_if<qint64>(&value.value);
-    if (quantity && *quantity != 0) {
+    if (quantity && *quantity >= 1) {
         m_quantity = *quantity;
         return;
     }
@@ -255,9 +258,7 @@ void AcquisitionLine::applyPost2020(QStringView shipmentText) {
     Post2020Carton* carton = shipment->takeNextCarton();
     if (!carton)
         return;
-    m_quantity = carton->quantity.value_or(0);
-    if (m_quantity == 0)
-        m_quantity = 1;
+    m_quantity = std::max<qint64>(1, carton->quantity.value_or(0));
     setDecimal(75, carton->netWeight);
     setDecimal(76, carton->grossWeight);
     setDecimal(77, carton->volume);

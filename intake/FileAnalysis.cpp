@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -239,7 +240,8 @@ bool FileAnalysis::survey() {
 
         const QStringView quantityText = reader.field(ShipmentFields::Quantity);
         if (const auto quantity = cleanInteger(quantityText)) {
-            shipment.quantities += *quantity;
+            // A quantity below 1 is written as one carton, like 0: it adds what 0 adds.
+            shipment.quantities += std::max<qint64>(0, *quantity);
         } else {
             shipment.invalidQuantity = true;
             s.invalidQuantities

@@ -5,6 +5,7 @@
 #include "intake/ShipmentFileReader.h"
 #include "intake/ShipmentValue.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -315,7 +316,7 @@ void Post2020Consolidation::consolidatePairs(Post2020Shipment& s, RuleReports& r
 void Post2020Consolidation::consolidateQuantities(Post2020Shipment& s, RuleReports& reports) {
     qint64 sum = 0;
     for (const Post2020Carton& c : s.cartons)
-        sum += c.quantity.value_or(0) == 0 ? 1 : *c.quantity;
+        sum += std::max<qint64>(1, c.quantity.value_or(0));
     if (!given(s.totalQuantity))
         s.totalQuantity = sum;
     else if (*s.totalQuantity != sum && reports.first(QuantityTotal))

@@ -1,6 +1,7 @@
 #include "intake/PreLoadCorveLane.h"
 
 #include "frame/Clock.h"
+#include "frame/DbHelpers.h"
 #include "frame/Formats.h"
 #include "frame/Interaction.h"
 #include "intake/ShipmentFields.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -48,6 +50,77 @@ const char* referenceColumn(PreLoadCorveLane::Reference reference) {
     }
     return "";
 }
+
+// Control characters have no place in a value (a tab excepted): a NUL or an escape stored in
+// a name or a barcode breaks every label, export and comparison that meets it later.
+bool isControl(char16_t c) {
+    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+}
+
+// A value with its control characters shown as their codes, "<00>", so that the memo line
+// naming it stays readable.
+QString visible(QStringView text) {
+    QString result;
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            result += QStringLiteral("<%1>").arg(int(c.unicode()), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            result += c;
+    }
+    return result;
+}
+
+// How a field is named in the findings about its characters.
+QString fieldName(const ShipmentField& field) {
+    if (field.overLengthLabel && *field.overLengthLabel)
+        return QString::fromUtf8(field.overLengthLabel);
+    if (field.invalidLabel && *field.invalidLabel)
+        return QString::fromUtf8(field.invalidLabel);
+    return QString::fromUtf8(field.column);
+}
+
+// A field as the pre-load takes it: without control characters and, in a file read as
+// Unicode, with "?" for every character the Windows-1252 archive and integrated file cannot
+// hold. Most fields need nothing, and are handed back as they are.
+class FieldCleaner {
+public:
+    explicit FieldCleaner(bool unicode) : m_unicode(unicode) {}
+
+    QStringView clean(QStringView raw) {
+        controls = unrepresentable = false;
+        const auto needsWork = [this](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x20 || (u >= 0x7F && (m_unicode || u <= 0x9F));
+        };
+        if (std::none_of(raw.begin(), raw.end(), needsWork))
+            return raw;
+        m_buffer.clear();
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char16_t u = raw[i].unicode();
+            if (isControl(u)) {
+                controls = true;
+                continue;
+            }
+            if (m_unicode && !text::isWindows1252(raw.sliced(i, 1))) {
+                unrepresentable = true;
+                // A character beyond the basic plane is one character, written as two.
+                if (QChar::isHighSurrogate(u) && i + 1 < raw.size() && raw[i + 1].isLowSurrogate())
+                    ++i;
+                m_buffer += QLatin1Char('?');
+                continue;
+            }
+            m_buffer += raw[i];
+        }
+        return ShipmentFileReader::trimmed(m_buffer);
+    }
+
+    bool controls = false;
+    bool unrepresentable = false;
+
+private:
+    bool m_unicode;
+    QString m_buffer;
+};
 
 QString missingEverywhere(const QString& label) {
     return QStringLiteral("Il file non ha la colonna %1 valorizzata per ogni riga").arg(label);
@@ -217,10 +290,23 @@ bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
     main.start();
     dispenser.start();
 
-    ShipmentFileReader reader(m_input.fileToRead);
+    ShipmentFileReader reader(m_input.fileToRead, ShipmentFileReader::Decoding::Detect);
     Survey found;
-    if (reader.open(m_input.skipFirstLine))
+    if (reader.open(m_input.skipFirstLine)) {
+        switch (reader.encoding()) {
+        case ShipmentFileReader::TextEncoding::Windows1252:
+            break;
+        case ShipmentFileReader::TextEncoding::Utf8:
+            memo(QStringLiteral(
+                "Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8"));
+            break;
+        default:
+            memo(QStringLiteral("Il file è marcato come %1: verrà letto come tale")
+                     .arg(ShipmentFileReader::encodingName(reader.encoding())));
+            break;
+        }
         survey(reader, found);
+    }
     if (!reader.errorString().isEmpty()) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
                  .arg(m_input.fileToRead, reader.errorString()));
@@ -319,34 +405,35 @@ bool PreLoadCorveLane::run(fb::Transaction& main, fb::Transaction& dispenser) {
 }
 
 void PreLoadCorveLane::survey(ShipmentFileReader& reader, Survey& found) {
+    // The values as the rows will hold them, so that the references found here are the ones
+    // the rows are looked up by.
+    FieldCleaner cleaner(reader.encoding() != ShipmentFileReader::TextEncoding::Windows1252);
+    const auto field = [&](int position) { return cleaner.clean(reader.field(position)); };
     const ShipmentField& fileNumberField = ShipmentFields::at(ShipmentFields::FileNumber);
     const ShipmentField& shipmentNoField = ShipmentFields::at(ShipmentFields::ShipmentNo);
     const ShipmentField& custDelivCodeField = ShipmentFields::at(ShipmentFields::CustDelivCode);
     const ShipmentField& shipmentNumberCliField = ShipmentFields::at(ShipmentFields::ShipmentNumberCli);
     while (reader.next()) {
         ++found.totals.rows;
-        const FieldValue fileNumber =
-            ShipmentValue::read(fileNumberField, reader.field(fileNumberField.position));
+        const FieldValue fileNumber = ShipmentValue::read(fileNumberField, field(fileNumberField.position));
         if (const auto* text = std::get_if<QString>(&fileNumber.value);
             text && found.fileNumbers.size() < 2) {
             if (found.fileNumbers.insert(comparable(*text)).second && found.fileNumber.isEmpty())
                 found.fileNumber = *text;
         }
-        const FieldValue shipmentNo =
-            ShipmentValue::read(shipmentNoField, reader.field(shipmentNoField.position));
+        const FieldValue shipmentNo = ShipmentValue::read(shipmentNoField, field(shipmentNoField.position));
         if (const auto* number = std::get_if<qint64>(&shipmentNo.value); number && *number > 0) {
             ++found.totals.withShipmentNo;
             found.shipmentNos.emplace(*number, 0);
         }
-        const FieldValue code =
-            ShipmentValue::read(custDelivCodeField, reader.field(custDelivCodeField.position));
+        const FieldValue code = ShipmentValue::read(custDelivCodeField, field(custDelivCodeField.position));
         if (const auto* text = std::get_if<QString>(&code.value)) {
             ++found.totals.withCustDelivCode;
             if (!m_input.autoShipmentNo)
                 found.otherReferences.emplace(comparable(*text), 0);
         }
         const FieldValue cli =
-            ShipmentValue::read(shipmentNumberCliField, reader.field(shipmentNumberCliField.position));
+            ShipmentValue::read(shipmentNumberCliField, field(shipmentNumberCliField.position));
         if (const auto* text = std::get_if<QString>(&cli.value)) {
             ++found.totals.withShipmentNumberCli;
             if (m_input.autoShipmentNo)
@@ -365,7 +452,7 @@ void PreLoadCorveLane::registerIdentifiers(fb::Transaction& dispenser, qint64 se
     fb::Statement registry(dispenser, kRegistryInsert);
     registry.set("OPERATORE", m_userNumber);
     registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
-    registry.set("CORVELANE_NAME", found.fileNumber);
+    registry.set("CORVELANE_NAME", withAcuteAccents(found.fileNumber));
     registry.set("SESSIONE", session);
     const auto hand = [&](qint64& identifier) {
         identifier = counter.scalarInt();
@@ -412,6 +499,7 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
         return std::nullopt;
     };
 
+    FieldCleaner cleaner(reader.encoding() != ShipmentFileReader::TextEncoding::Windows1252);
     bool blocking = false;
     int discarded = 0;
     qint64 id = 0;
@@ -428,8 +516,32 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
         for (const ShipmentField& field : ShipmentFields::all()) {
             if (field.position == ShipmentFields::IdShipmentNoZelko)
                 continue; // the client's own value is not taken
-            const QStringView text = reader.field(field.position);
+            const QStringView raw = reader.field(field.position);
+            const QStringView text = cleaner.clean(raw);
+            if (cleaner.controls) {
+                memo(QStringLiteral(
+                         "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
+                         "ammessi per %3 [%4]")
+                         .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
+                              twoDigits(field.position)));
+                blocking = true;
+            }
+            if (cleaner.unrepresentable)
+                memo(QStringLiteral(
+                         "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
+                         "verranno sostituiti con \"?\"")
+                         .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
+                              twoDigits(field.position)));
             const FieldValue value = ShipmentValue::read(field, text);
+            if (field.position == ShipmentFields::Quantity)
+                if (const auto* quantity = std::get_if<qint64>(&value.value);
+                    quantity && *quantity > ShipmentFields::MaxQuantity) {
+                    memo(QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo grande per "
+                                        "Quantity [10] (max %3)")
+                             .arg(Formats::count(reader.row()), text,
+                                  Formats::count(ShipmentFields::MaxQuantity)));
+                    blocking = true;
+                }
             if (value.status == FieldValue::Status::Cut) {
                 const QString row = Formats::count(reader.row());
                 if (field.position == ShipmentFields::EMail1) {
@@ -493,7 +605,8 @@ void PreLoadCorveLane::assignIdentifiers(fb::Transaction& main, fb::Transaction&
     fb::Statement registry(dispenser, kRegistryInsert);
     registry.set("OPERATORE", m_userNumber);
     registry.set("SIGLADEPOSITANTE", m_input.cartonSign);
-    registry.set("CORVELANE_NAME", fileNumber);
+    // The File Number as the shipments will carry it.
+    registry.set("CORVELANE_NAME", withAcuteAccents(fileNumber));
     registry.set("SESSIONE", session);
     update.set("SESSIONE", session);
 

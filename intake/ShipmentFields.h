@@ -70,6 +70,11 @@ public:
     static constexpr int IdShipmentNoZelko = 82;
     static constexpr int ShipmentNumberCli = 103;
 
+    // The most cartons one line may stand for. Every carton is a row written, so a mistyped
+    // quantity in the millions would write for minutes and fill the disk; no real shipment
+    // comes near this.
+    static constexpr qint64 MaxQuantity = 100000;
+
     // The help page of the import console: the introduction, an empty line, the heading, a
     // rule and one line per field.
     static QStringList helpPage();

@@ -1,5 +1,6 @@
 #include "intake/ShipmentFileReader.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "platform/text/Windows1252.h"
@@ -17,14 +18,118 @@ constexpr qint64 kBlockSize = 1 << 20;
 
 } // namespace
 
-ShipmentFileReader::ShipmentFileReader(const QString& path) : m_path(path), m_file(path) {}
+ShipmentFileReader::ShipmentFileReader(const QString& path, Decoding decoding)
+    : m_path(path), m_decoding(decoding), m_file(path) {}
+
+namespace {
+
+qint64 byteOrderMarkLength(ShipmentFileReader::TextEncoding encoding) {
+    using TextEncoding = ShipmentFileReader::TextEncoding;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return 3;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QString ShipmentFileReader::encodingName(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16");
+    }
+    return QString();
+}
+
+std::optional<ShipmentFileReader::TextEncoding> ShipmentFileReader::detectEncoding(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    if (head.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LE;
+    if (head.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BE;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    QByteArray tail; // the last bytes of the file
+    bool multiByte = false;
+    for (;;) {
+        const qint64 got = file.read(block.data(), kBlockSize);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        const QByteArrayView bytes(block.constData(), got);
+        if (!multiByte)
+            multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+        if (multiByte) {
+            const QString decoded = utf8.decode(bytes);
+            if (utf8.hasError())
+                return TextEncoding::Windows1252;
+        }
+        tail = (tail + bytes.last(std::min<qint64>(got, 4)).toByteArray()).right(4);
+    }
+    if (!multiByte)
+        return TextEncoding::Windows1252;
+    // A sequence cut short by the end of the file is no UTF-8 either.
+    qsizetype lead = tail.size();
+    while (lead > 0 && (uchar(tail[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead > 0) {
+        const uchar first = uchar(tail[lead - 1]);
+        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (tail.size() - lead + 1 < length)
+            return TextEncoding::Windows1252;
+    }
+    return TextEncoding::Utf8;
+}
 
 bool ShipmentFileReader::open(bool skipFirstLine) {
     close();
+    m_encoding = TextEncoding::Windows1252;
+    if (m_decoding == Decoding::Detect) {
+        const auto detected = detectEncoding(m_path);
+        if (!detected) {
+            QFile probe(m_path);
+            m_error =
+                probe.open(QIODevice::ReadOnly) ? QStringLiteral("errore di lettura") : probe.errorString();
+            return false;
+        }
+        m_encoding = *detected;
+    }
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = m_file.errorString();
         return false;
     }
+    switch (m_encoding) {
+    case TextEncoding::Windows1252:
+        break;
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+        m_decoder = QStringDecoder(QStringDecoder::Utf8);
+        break;
+    case TextEncoding::Utf16LE:
+        m_decoder = QStringDecoder(QStringDecoder::Utf16LE);
+        break;
+    case TextEncoding::Utf16BE:
+        m_decoder = QStringDecoder(QStringDecoder::Utf16BE);
+        break;
+    }
+    m_file.seek(byteOrderMarkLength(m_encoding));
     m_error.clear();
     m_atEnd = false;
     if (skipFirstLine && readLine())
@@ -63,7 +168,11 @@ bool ShipmentFileReader::fill() {
         m_text.remove(0, m_position);
         m_position = 0;
     }
-    m_text += text::fromWindows1252(QByteArrayView(block.constData(), got));
+    const QByteArrayView bytes(block.constData(), got);
+    if (m_encoding == TextEncoding::Windows1252)
+        m_text += text::fromWindows1252(bytes);
+    else
+        m_text += QString(m_decoder.decode(bytes));
     return true;
 }
 

@@ -207,7 +207,7 @@ void ShipmentWriting::writeLine(const AcquisitionLine& line) {
                 index = found->second;
 
     if (index != kNoShipment && !m_shipments[index].kept) {
-        memo(QStringLiteral("Riga %1: Creazione colli non effettuata").arg(Formats::count(line.row())));
+        memo(QStringLiteral("Creazione colli non effettuata"));
         m_summary.cartonsFailed += m_pendingCartons;
         return;
     }

@@ -77,7 +77,7 @@ void TPalletComposer::composeShipment(qint64 shipmentId) {
     shipment.depositante = m_settings.depositor;
     shipment.operatore = m_settings.userNumber;
     shipment.shipmentNumber = m_readShipment->text("PROG_NR");
-    shipment.crtOnPlt = m_readShipment->integer("CRT_ON_PLT");
+    shipment.crtOnPlt = m_readShipment->optInteger("CRT_ON_PLT");
     shipment.totvolplt = measure(*m_readShipment, "TOTVOLPLT");
     shipment.totpesoplt = measure(*m_readShipment, "TOTPESOPLT");
     m_readShipment->closeCursor();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace corvelane {
 
 // One pallet header as stored in PALLET_T of the dispenser archive.
@@ -16,7 +18,9 @@ struct TPalletTDBData {
     QString linea;          // LINEA: the company
     QString depositante;    // DEPOSITANTE: the depositor code
     QString shipmentNumber; // SHIPMENTNUMBER: the shipment's PROG_NR as text
-    qint64 crtOnPlt = 0;    // CRTONPLT: the shipment's CRT_ON_PLT
+    // CRTONPLT: the shipment's CRT_ON_PLT; a shipment without one leaves it null, never 0,
+    // which would read as "no cartons on the pallet".
+    std::optional<qint64> crtOnPlt;
     QString segnaPalletKtw; // SEGNAPALLETKTW: "P", carton-mark prefix, PKTWCOUNTER as "0000000"
     QString idplt;          // IDPLT: the client's pallet identifier
     Decimal luplt{0, MeasureScale};

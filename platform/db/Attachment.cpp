@@ -83,6 +83,7 @@ void Attachment::create(const std::string& database, const ConnectOptions& optio
     Dpb dpb(database, options);
     dpb.insert(isc_dpb_page_size, creation.pageSize);
     dpb.insert(isc_dpb_sql_dialect, creation.dialect);
+    dpb.insert(isc_dpb_force_write, creation.forcedWrites ? 1 : 0);
     if (!creation.defaultCharset.empty())
         dpb.insert(isc_dpb_set_db_charset, creation.defaultCharset);
     Status st;

@@ -27,6 +27,10 @@ struct CreateOptions {
     int dialect = 3;
     // Declared so that a column's width counts characters, not bytes.
     std::string defaultCharset = "UTF8";
+    // Every page written reaches the disk before the write is taken as done: a database the
+    // module creates survives a killed process or a power cut whole, whatever the engine's
+    // configured default for new databases.
+    bool forcedWrites = true;
 };
 
 // One connection to a Firebird database: a plain path opens the file embedded, "host:path"

@@ -1,9 +1,12 @@
 #include "platform/spreadsheet/OrcusWorkbook.h"
 
 #include "platform/spreadsheet/CellText.h"
+#include "platform/spreadsheet/ZipEntries.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -190,6 +193,10 @@ public:
     }
     ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
 
+    void setText(ss::row_t row, ss::col_t col, std::string_view text) {
+        setValue(row, col, RawCell::Type::OwnText, ownText(text));
+    }
+
     void setFormulaResult(ss::row_t row, ss::col_t col, RawCell::Type type, double value,
                           std::string_view text) {
         setValue(row, col, type, type == RawCell::Type::OwnText ? ownText(text) : value);
@@ -261,7 +268,7 @@ public:
     }
     void finalize() override {}
 
-    const Sheet* firstSheet() const { return m_sheets.empty() ? nullptr : m_sheets.front().get(); }
+    Sheet* firstSheet() const { return m_sheets.empty() ? nullptr : m_sheets.front().get(); }
 
     GlobalSettings settings;
     ss::styles styles;
@@ -293,6 +300,125 @@ NumberDisplay xlsxDisplay(const ss::styles& styles, const RawCell& cell) {
     return CellText::builtinDisplay(int(id)).value_or(NumberDisplay{});
 }
 
+// The target of the relationship of `type` (the end of its type URI, "/officeDocument") or of
+// id `id` in the relationships part `rels`, as a path inside the package.
+QString relationshipTarget(const ZipEntries& package, const QString& rels, QStringView type, QStringView id) {
+    const std::optional<QByteArray> bytes = package.read(rels.toStdString());
+    if (!bytes)
+        return QString();
+    QXmlStreamReader xml(*bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if ((!type.isEmpty() && attributes.value(QStringLiteral("Type")).endsWith(type)) ||
+            (!id.isEmpty() && attributes.value(QStringLiteral("Id")) == id)) {
+            const QString target = attributes.value(QStringLiteral("Target")).toString();
+            if (target.startsWith(QLatin1Char('/')))
+                return target.mid(1);
+            // Relative to the folder of the part the relationships belong to.
+            const QString folder = rels.section(QLatin1Char('/'), 0, -3);
+            return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
+        }
+    }
+    return QString();
+}
+
+// The part that holds the first sheet of an Office Open XML workbook.
+QString firstSheetPart(const ZipEntries& package) {
+    const QString workbook =
+        relationshipTarget(package, QStringLiteral("_rels/.rels"), u"/officeDocument", {});
+    if (workbook.isEmpty())
+        return QString();
+    const std::optional<QByteArray> bytes = package.read(workbook.toStdString());
+    if (!bytes)
+        return QString();
+    QXmlStreamReader xml(*bytes);
+    QString id;
+    while (id.isEmpty() && !xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
+            continue;
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                id = attribute.value().toString();
+    }
+    if (id.isEmpty())
+        return QString();
+    const qsizetype slash = workbook.lastIndexOf(QLatin1Char('/'));
+    const QString rels = workbook.left(slash + 1) + QStringLiteral("_rels/") + workbook.mid(slash + 1) +
+                         QStringLiteral(".rels");
+    return relationshipTarget(package, rels, {}, id);
+}
+
+// "C12" as a zero-based row and column; false when it is no cell reference.
+bool cellPosition(QStringView reference, ss::row_t& row, ss::col_t& column) {
+    qsizetype i = 0;
+    qint64 col = 0;
+    for (; i < reference.size() && reference[i].isLetter(); ++i)
+        col = col * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
+    bool ok = false;
+    const qint64 number = reference.sliced(i).toLongLong(&ok);
+    if (i == 0 || !ok || number < 1 || col > 16384)
+        return false;
+    row = ss::row_t(number - 1);
+    column = ss::col_t(col - 1);
+    return true;
+}
+
+// The text cells a streaming writer keeps in the sheet itself (t="inlineStr") instead of in
+// the shared strings; liborcus passes them over, so they are read here into the sheet.
+void readInlineStrings(const QString& path, Sheet& sheet) {
+    ZipEntries package;
+    QString error;
+    if (!package.open(path, error))
+        return;
+    const QString part = firstSheetPart(package);
+    const std::optional<QByteArray> bytes = part.isEmpty() ? std::nullopt : package.read(part.toStdString());
+    if (!bytes || !bytes->contains("inlineStr"))
+        return;
+    QXmlStreamReader xml(*bytes);
+    ss::row_t row = -1;
+    ss::col_t column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"row") {
+            bool ok = false;
+            const int number = xml.attributes().value(QStringLiteral("r")).toInt(&ok);
+            row = ok && number > 0 ? ss::row_t(number - 1) : row + 1;
+            column = -1;
+        } else if (xml.name() == u"c") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            ss::row_t cellRow = row;
+            if (!cellPosition(attributes.value(QStringLiteral("r")), cellRow, column))
+                ++column;
+            if (attributes.value(QStringLiteral("t")) != u"inlineStr")
+                continue;
+            // The texts of the cell's runs; phonetic readings (rPh) are not part of it.
+            QString text;
+            int depth = 0, phonetic = 0;
+            bool inText = false;
+            while (!xml.atEnd()) {
+                const auto token = xml.readNext();
+                if (token == QXmlStreamReader::StartElement) {
+                    ++depth;
+                    phonetic += xml.name() == u"rPh";
+                    inText = xml.name() == u"t" && phonetic == 0;
+                } else if (token == QXmlStreamReader::EndElement) {
+                    if (--depth < 0)
+                        break;
+                    phonetic -= xml.name() == u"rPh";
+                    inText = false;
+                } else if (token == QXmlStreamReader::Characters && inText) {
+                    text += xml.text();
+                }
+            }
+            const QByteArray utf8 = text.toUtf8();
+            sheet.setText(cellRow, column, std::string_view(utf8.constData(), size_t(utf8.size())));
+        }
+    }
+}
+
 } // namespace
 
 bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const SheetRowSink& row,
@@ -313,11 +439,13 @@ bool OrcusWorkbook::readFirstSheet(const QString& path, Format format, const She
             error = QStringLiteral("the workbook cannot be read");
         return false;
     }
-    const Sheet* sheet = factory.firstSheet();
+    Sheet* sheet = factory.firstSheet();
     if (!sheet) {
         error = QStringLiteral("the workbook has no sheets");
         return false;
     }
+    if (format == Format::Xlsx)
+        readInlineStrings(path, *sheet);
     const auto& sheetRows = sheet->rows();
     for (const auto& cells : sheetRows) {
         QStringList texts;

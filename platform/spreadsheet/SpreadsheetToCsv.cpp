@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/SpreadsheetToCsv.h"
 
+#include "platform/spreadsheet/OdsWorkbook.h"
 #include "platform/spreadsheet/OrcusWorkbook.h"
 #include "platform/spreadsheet/XlsWorkbook.h"
 #include "platform/text/Windows1252.h"
@@ -55,11 +56,9 @@ SpreadsheetToCsv::Result SpreadsheetToCsv::convert(const QString& workbook, cons
     };
     QString error;
     const bool read = *format == Format::Xls ? XlsWorkbook::readFirstSheet(workbook, sink, error)
-                                             : OrcusWorkbook::readFirstSheet(workbook,
-                                                                             *format == Format::Xlsx
-                                                                                 ? OrcusWorkbook::Format::Xlsx
-                                                                                 : OrcusWorkbook::Format::Ods,
-                                                                             sink, error);
+                      : *format == Format::Xlsx
+                          ? OrcusWorkbook::readFirstSheet(workbook, OrcusWorkbook::Format::Xlsx, sink, error)
+                          : OdsWorkbook::readFirstSheet(workbook, sink, error);
     if (!read || !written || !result.semicolonCells.empty()) {
         file.cancelWriting();
         if (!read)

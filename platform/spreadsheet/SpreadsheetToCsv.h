@@ -10,8 +10,8 @@ namespace corvelane::spreadsheet {
 // Turns the first sheet of a workbook into a semicolon-separated text file of the same rows:
 // Windows-1252, lines ended by CR LF, values unquoted, each cell as the operator sees it
 // (decimal ",", dates dd/mm/yyyy, date-times dd/mm/yyyy hh:nn:ss, booleans 1 and 0).
-// Excel 97-2003 (.xls) is read with FreeXL, Office Open XML (.xlsx) and OpenDocument (.ods)
-// with liborcus, all in-process.
+// Excel 97-2003 (.xls) is read with FreeXL, Office Open XML (.xlsx) with liborcus and
+// OpenDocument (.ods) from its own XML, all in-process.
 //
 // A semicolon inside a cell would shift every later field of its row, so such cells are
 // reported and no file is written.

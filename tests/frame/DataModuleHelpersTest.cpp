@@ -1,6 +1,7 @@
 #include "frame/DataModule.h"
 #include "frame/DbHelpers.h"
 #include "frame/Formats.h"
+#include "frame/Installation.h"
 #include "frame/TableDefinition.h"
 #include "frame/WindowPositionStore.h"
 #include "platform/db/Attachment.h"
@@ -71,7 +72,8 @@ TEST_F(Helpers, TableDefinitionsComeFromTheSystemTables) {
     EXPECT_EQ(def->fields[0]->characterLength, 12);
     EXPECT_EQ(def->field(QStringLiteral("c"))->kind, TIBFieldDef::BigIntOrNumeric);
     EXPECT_EQ(def->field(QStringLiteral("C"))->scale, 3);
-    EXPECT_EQ(def->field(QStringLiteral("G"))->kind, TIBFieldDef::Integer); // DECIMAL(9,2) is stored as an integer
+    EXPECT_EQ(def->field(QStringLiteral("G"))->kind,
+              TIBFieldDef::Integer); // DECIMAL(9,2) is stored as an integer
     EXPECT_EQ(def->field(QStringLiteral("E"))->kind, TIBFieldDef::Blob);
     EXPECT_EQ(def->field(QStringLiteral("D"))->kind, TIBFieldDef::Date);
     // Key columns in column-position order, not key order.
@@ -100,7 +102,8 @@ TEST_F(Helpers, CountsGeneratorsAndParameters) {
     EXPECT_EQ(nextGeneratorValue(*db, QStringLiteral("CODICETABXCOUNTER")), QStringLiteral("16"));
     EXPECT_THROW(generatorValueWithStep(*db, QStringLiteral("X\"; DROP TABLE TABX; --"), 1), fb::Error);
 
-    fb::Statement insert(t, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (:C, 'ArchivioDispenser', :T, :U)");
+    fb::Statement insert(
+        t, "INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (:C, 'ArchivioDispenser', :T, :U)");
     insert.set("C", 1).set("T", QStringLiteral("per utente")).set("U", 3).execute();
     insert.set("C", 2).set("T", QStringLiteral("/dati/disp.fdb")).setNull("U").execute();
     t.commit();
@@ -113,5 +116,34 @@ TEST(TextHelpers, PaddingApostrophesAndSqlDates) {
     EXPECT_EQ(padLeft(QStringLiteral("12345"), 3, QLatin1Char('0')), QStringLiteral("12345"));
     EXPECT_EQ(withAcuteAccents(QStringLiteral("l'a'b")), QStringLiteral("l´a´b"));
     EXPECT_EQ(Formats::sqlDate(QDate(2024, 3, 5)), QStringLiteral("'03/05/2024'"));
-    EXPECT_EQ(Formats::count(1234567), QStringLiteral("1.234.567").replace(QLatin1Char('.'), Formats::thousandSeparator()));
+    EXPECT_EQ(Formats::count(1234567),
+              QStringLiteral("1.234.567").replace(QLatin1Char('.'), Formats::thousandSeparator()));
+}
+
+// Every database the module creates writes its pages through to the disk, so that a killed
+// process or a power cut cannot leave it half-written; only an explicit choice turns it off.
+TEST(CreatedDatabases, HaveForcedWrites) {
+    test::TestFolder folder;
+    const auto forcedWrites = [](const QString& path) {
+        auto db = test::openDatabase(path);
+        fb::Transaction t(*db);
+        fb::Statement q(t, "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+        return q.scalarInt();
+    };
+    for (const SchemaKind kind : {SchemaKind::MainArchive, SchemaKind::UserDatabase, SchemaKind::Warehouse,
+                                  SchemaKind::Documents, SchemaKind::Dispenser, SchemaKind::ZelkoDesk}) {
+        SCOPED_TRACE(int(kind));
+        const QString path = folder.file(QStringLiteral("db%1.fdb").arg(int(kind)));
+        test::createDatabase(path, kind);
+        EXPECT_EQ(forcedWrites(path), 1);
+    }
+    const QString unforced = folder.file(QStringLiteral("unforced.fdb"));
+    {
+        fb::Attachment db;
+        fb::CreateOptions options;
+        options.forcedWrites = false;
+        db.create(unforced.toStdString(),
+                  {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()}, options);
+    }
+    EXPECT_EQ(forcedWrites(unforced), 0);
 }

@@ -74,6 +74,13 @@ TEST(AcquisitionLine, ShipmentNumbersAndQuantitiesWithAndWithoutTheImportChecks)
          std::nullopt,
          1,
          {"Riga 2: valore \"tre\" non valido per il campo numerico Quantity [10] (verrà sostituito con 1)"}},
+        // Below 1 is taken as 0 is: one carton, never a negative quantity.
+        {"5",
+         "-5",
+         false,
+         5,
+         1,
+         {"Riga 2: valore \"-5\" non valido per il campo numerico Quantity [10] (verrà sostituito con 1)"}},
         // Without the checks: silent, and a Shipment No that does not read counts as 0.
         {"abc", "tre", true, 0, 1, {}},
         {"", "", true, 0, 1, {}},

@@ -299,7 +299,7 @@ TEST(AcquisitionWriter, AShipmentThatFailsGoesOutWholeAndItsLaterLinesAreSkipped
     EXPECT_TRUE(f.ui.memoLines[1].contains(QStringLiteral("riga rifiutata dal test")))
         << f.ui.memoLines[1].toStdString();
     EXPECT_EQ(f.ui.memoLines[2], QStringLiteral("Spedizione scartata"));
-    EXPECT_EQ(f.ui.memoLines[3], QStringLiteral("Riga 4: Creazione colli non effettuata"));
+    EXPECT_EQ(f.ui.memoLines[3], QStringLiteral("Creazione colli non effettuata"));
     EXPECT_EQ(f.ui.memoLines[4], QStringLiteral("Riga 6: errore durante l'aggiunta del dettaglio colli:"));
     EXPECT_EQ(f.ui.memoLines[6], QStringLiteral("Spedizione scartata"));
     // 7 had 2 + 3 + 1 cartons, 9 had 1 + 1; the clients acquired are those that stay.
@@ -320,7 +320,7 @@ TEST(AcquisitionWriter, AClientThatCannotBeMadeDiscardsItsShipment) {
     EXPECT_EQ(f.rows("SELECT PROG_NR FROM CORVELANE"), QStringList({"8"}));
     EXPECT_EQ(f.ui.memoLines[0], QStringLiteral("Riga 1: errore durante la creazione del cliente:"));
     EXPECT_EQ(f.ui.memoLines.mid(2, 3), QStringList({"Spedizione scartata", "Creazione colli non effettuata",
-                                                     "Riga 2: Creazione colli non effettuata"}));
+                                                     "Creazione colli non effettuata"}));
     EXPECT_EQ(f.ui.memoLines.mid(5, 14),
               summary(1, 1, 1, 3, QStringLiteral("Totale dettagli ordini aggiunti: 1"), 1, 0, 1, 0, 0));
 }

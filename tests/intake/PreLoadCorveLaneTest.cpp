@@ -14,6 +14,7 @@
 #include "tests/support/WallTime.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -363,7 +364,7 @@ TEST_F(PreLoadTest, WarningsAndBlockingErrors) {
 // A row the database refuses is discarded with its error, and the whole session with it.
 TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
     auto run = preLoad();
-    EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("1", {{10, "99999999999"}}), carton("1")})));
+    EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("1", {{42, "99999999999"}}), carton("1")})));
     ASSERT_EQ(ui.memoLines.size(), 4);
     EXPECT_EQ(ui.memoLines[0], QStringLiteral("Riga 3: errore durante la creazione del record CorveLane:"));
     EXPECT_FALSE(ui.memoLines[1].isEmpty());
@@ -435,4 +436,147 @@ TEST_F(PreLoadTest, MissingFileFails) {
     EXPECT_FALSE(run.PreLoadFile(in));
     ASSERT_EQ(ui.memoLines.size(), 1);
     EXPECT_TRUE(ui.memoLines[0].startsWith(QStringLiteral("Impossibile leggere il file")));
+}
+
+// A file as other programs save it, or as a hostile sender makes it. A byte order mark says
+// how the file is encoded and valid UTF-8 is read as UTF-8 (both with a memo line saying so),
+// never as Windows-1252 garbage; a character the archive cannot hold is replaced with a
+// warning; control characters inside a value and a quantity beyond any real carton count
+// block the file, and nothing of it is written.
+TEST_F(PreLoadTest, HostileFiles) {
+    const QString heading = QStringLiteral("File Number;Date;Shipment No\r\n");
+    const auto lineWith = [&](const Fields& fields) {
+        return heading + test::shipmentLineText(carton("1", fields)) + QStringLiteral("\r\n");
+    };
+    const QString citta = lineWith({{15, QStringLiteral("Città")}});
+    const auto utf16 = [](const QString& text, bool bigEndian, bool mark) {
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                               mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder(text));
+    };
+    const QString utf8Memo =
+        QStringLiteral("Il file contiene caratteri codificati in UTF-8: verrà letto come file UTF-8");
+    const auto markedMemo = [](const char* encoding) {
+        return QStringLiteral("Il file è marcato come %1: verrà letto come tale")
+            .arg(QLatin1String(encoding));
+    };
+    const auto blocking = [](const QString& text) {
+        return QStringLiteral("ERRORE BLOCCANTE >> Riga 2: ") + text;
+    };
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+        QStringList memo; // the memo up to the closing question (accepted) or whole (refused)
+        QString city;     // CITY of the row kept
+    };
+    const Case cases[] = {
+        {"Windows-1252", text::toWindows1252(citta), true, {}, QStringLiteral("Città")},
+        {"UTF-8 without a mark", citta.toUtf8(), true, {utf8Memo}, QStringLiteral("Città")},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF" + citta.toUtf8(),
+         true,
+         {markedMemo("UTF-8")},
+         QStringLiteral("Città")},
+        {"UTF-16 little-endian",
+         utf16(citta, false, true),
+         true,
+         {markedMemo("UTF-16")},
+         QStringLiteral("Città")},
+        {"UTF-16 big-endian",
+         utf16(citta, true, true),
+         true,
+         {markedMemo("UTF-16")},
+         QStringLiteral("Città")},
+        {"a character the code page lacks",
+         lineWith({{15, QStringLiteral("Łódź")}}).toUtf8(),
+         true,
+         {utf8Memo,
+          QStringLiteral("Riga 2: valore \"Łódź\" con caratteri non ammessi per City [15]. I caratteri "
+                         "verranno sostituiti con \"?\"")},
+         QStringLiteral("?ód?")},
+        {"a tab inside a value",
+         text::toWindows1252(lineWith({{15, QStringLiteral("Mi\tlano")}})),
+         true,
+         {},
+         QStringLiteral("Mi\tlano")},
+        {"the most cartons a line may hold",
+         text::toWindows1252(lineWith({{10, "100000"}, {15, "Milano"}})),
+         true,
+         {},
+         QStringLiteral("Milano")},
+        {"a NUL inside a value",
+         text::toWindows1252(lineWith({{11, QStringLiteral("Ros") + QChar(0) + QStringLiteral("si")}})),
+         false,
+         {blocking(
+             QStringLiteral("valore \"Ros<00>si\" con caratteri di controllo non ammessi per Customer Name "
+                            "[11]"))}},
+        {"an escape sequence inside a barcode",
+         text::toWindows1252(lineWith({{9, QStringLiteral("B\x1b[31mC")}})),
+         false,
+         {blocking(QStringLiteral(
+             "valore \"B<1B>[31mC\" con caratteri di controllo non ammessi per Barcode [09]"))}},
+        {"a quantity in the millions",
+         text::toWindows1252(lineWith({{10, "3000000"}})),
+         false,
+         {blocking(QStringLiteral("valore \"3000000\" troppo grande per Quantity [10] (max 100.000)"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.memoLines.clear();
+        const qint64 rowsBefore = test::count(*main, "CORVELANE_PRELOAD");
+        const qint64 registeredBefore = test::count(*dispenser, "STOSHIPMENTNOZELKO");
+        PreLoadInput in = inputWithText(QString());
+        QFile file(in.fileToRead);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+
+        auto run = preLoad();
+        EXPECT_EQ(run.PreLoadFile(in), c.accepted);
+        if (c.accepted) {
+            // An empty line parts the findings from the question.
+            EXPECT_EQ(ui.memoLines, c.memo.isEmpty()
+                                        ? QStringList{kShipmentNoQuestion}
+                                        : QStringList(c.memo) << QString() << kShipmentNoQuestion);
+            EXPECT_EQ(test::rows(*main, QStringLiteral("SELECT CITY FROM CORVELANE_PRELOAD WHERE "
+                                                       "IDSESSIONE_PRELOAD = %1")
+                                            .arg(run.session())),
+                      QStringList{c.city});
+        } else {
+            EXPECT_EQ(ui.memoLines, c.memo);
+            EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), rowsBefore);
+            EXPECT_EQ(test::count(*dispenser, "STOSHIPMENTNOZELKO"), registeredBefore);
+        }
+    }
+}
+
+// A UTF-16 file without its mark is NUL-riddled: it is refused for its control characters,
+// not taken as shipments of garbage.
+TEST_F(PreLoadTest, UnmarkedUtf16IsRefused) {
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray bytes = utf16(QStringLiteral("File Number;Date;Shipment No\r\n") +
+                                   test::shipmentLineText(carton("1")) + QStringLiteral("\r\n"));
+    PreLoadInput in = inputWithText(QString());
+    QFile file(in.fileToRead);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    auto run = preLoad();
+    EXPECT_FALSE(run.PreLoadFile(in));
+    ASSERT_FALSE(ui.memoLines.isEmpty());
+    EXPECT_TRUE(ui.memoLines[0].startsWith(QStringLiteral(
+        "ERRORE BLOCCANTE >> Riga 2: valore \"F<00>2<00>0<00>2<00>4<00>-<00>0<00>3\" con caratteri di "
+        "controllo non ammessi per File Number [01]")))
+        << ui.memoLines[0].toStdString();
+    EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
+}
+
+// The registry keeps the File Number in the form the shipments carry it: an apostrophe as "´".
+TEST_F(PreLoadTest, RegistryKeepsTheFileNumberAsTheShipmentsDo) {
+    auto run = preLoad();
+    ASSERT_TRUE(run.PreLoadFile(input({carton("1", {{1, "F'24"}})})));
+    EXPECT_EQ(test::rows(*dispenser, "SELECT CORVELANE_NAME FROM STOSHIPMENTNOZELKO"),
+              QStringList{QStringLiteral("F´24")});
 }

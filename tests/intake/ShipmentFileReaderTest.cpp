@@ -2,6 +2,7 @@
 #include "tests/support/Databases.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,52 @@ TEST(ShipmentFileReader, RecordsSurviveBlockBoundaries) {
         ASSERT_EQ(reader.field(3).size(), records == 6001 ? longValue.size() : filler.size());
     }
     EXPECT_EQ(records, 6001);
+}
+
+// Asked to, the reader decodes a client's file by what it is: by its byte order mark, else as
+// UTF-8 when the whole file reads as such and holds multi-byte sequences, else as Windows-1252.
+// A character cut by the block the file is read in comes out whole.
+TEST(ShipmentFileReader, DetectsTheEncodingOfAClientsFile) {
+    using E = ShipmentFileReader::TextEncoding;
+    const QString text = QStringLiteral("F1;Città €;Łódź\r\n");
+    const auto utf16 = [&](bool bigEndian) {
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                               QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder(text));
+    };
+    // "à" split by the end of the first block.
+    const QByteArray straddling = QByteArray((1 << 20) - 5, 'x') + ";Citt\xc3\xa0;2\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        E encoding;
+        QString field2;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "F1;Citt\xe0 \x80;2\r\n", E::Windows1252, QStringLiteral("Città €")},
+        {"plain ASCII", "F1;Citta;2\r\n", E::Windows1252, QStringLiteral("Citta")},
+        {"UTF-8 without a mark", text.toUtf8(), E::Utf8, QStringLiteral("Città €")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8(), E::Utf8Bom, QStringLiteral("Città €")},
+        {"UTF-16 little-endian", utf16(false), E::Utf16LE, QStringLiteral("Città €")},
+        {"UTF-16 big-endian", utf16(true), E::Utf16BE, QStringLiteral("Città €")},
+        // A sequence cut short by the end of the file is no UTF-8.
+        {"UTF-8 cut short", "F1;Citt\xc3", E::Windows1252, QStringLiteral("CittÃ")},
+        {"a character across two blocks", straddling, E::Utf8, QStringLiteral("Città")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestFolder folder;
+        const QString path = writeFile(folder, QStringLiteral("cliente.csv"), c.bytes);
+        EXPECT_EQ(ShipmentFileReader::detectEncoding(path), c.encoding);
+        ShipmentFileReader reader(path, ShipmentFileReader::Decoding::Detect);
+        ASSERT_TRUE(reader.open(false));
+        EXPECT_EQ(reader.encoding(), c.encoding);
+        ASSERT_TRUE(reader.next());
+        EXPECT_EQ(reader.field(2), c.field2);
+        EXPECT_FALSE(reader.next());
+        // The module's own files are always the code page.
+        ShipmentFileReader plain(path);
+        ASSERT_TRUE(plain.open(false));
+        EXPECT_EQ(plain.encoding(), E::Windows1252);
+    }
 }

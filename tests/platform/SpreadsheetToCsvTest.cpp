@@ -25,9 +25,12 @@ QStringList csvLines(const QString& path) {
 }
 
 // A workbook written by libxlsxwriter: the first sheet holds the values under test, the second
-// one must not appear in the output.
-void writeWorkbook(const QString& path, bool withSemicolons = false) {
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+// one must not appear in the output. Streaming (its constant-memory mode) it keeps every text
+// in its cell as an inline string instead of in the shared strings.
+void writeWorkbook(const QString& path, bool withSemicolons = false, bool streaming = false) {
+    lxw_workbook_options options = {};
+    options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Spedizioni");
     lxw_worksheet* other = workbook_add_worksheet(workbook, "Altro");
     lxw_format* date = workbook_add_format(workbook);
@@ -74,21 +77,24 @@ void writeWorkbook(const QString& path, bool withSemicolons = false) {
 } // namespace
 
 TEST(SpreadsheetToCsv, FirstSheetOfAnXlsxAsTheUserSeesIt) {
-    test::TestFolder folder;
-    const QString workbook = folder.file(QStringLiteral("spedizioni.xlsx"));
-    writeWorkbook(workbook);
-    const QString csv = folder.file(QStringLiteral("spedizioni.csv"));
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "inline strings" : "shared strings");
+        test::TestFolder folder;
+        const QString workbook = folder.file(QStringLiteral("spedizioni.xlsx"));
+        writeWorkbook(workbook, false, streaming);
+        const QString csv = folder.file(QStringLiteral("spedizioni.csv"));
 
-    const auto result = SpreadsheetToCsv::convert(workbook, csv);
-    ASSERT_TRUE(result.converted()) << result.error.toStdString();
-    EXPECT_EQ(csvLines(csv),
-              QStringList({
-                  QStringLiteral("File Number;Date"),
-                  QStringLiteral("F1;05/03/2024;7;12,5;1234,50;05/03/2024 10:11:12;05/03/2024;Città €;"
-                                 "8012345678901;0,3;1;14;F1;due righe;0,25"),
-                  QString(),
-                  QStringLiteral("F1;;;-0,5"),
-              }));
+        const auto result = SpreadsheetToCsv::convert(workbook, csv);
+        ASSERT_TRUE(result.converted()) << result.error.toStdString();
+        EXPECT_EQ(csvLines(csv),
+                  QStringList({
+                      QStringLiteral("File Number;Date"),
+                      QStringLiteral("F1;05/03/2024;7;12,5;1234,50;05/03/2024 10:11:12;05/03/2024;Città €;"
+                                     "8012345678901;0,3;1;14;F1;due righe;0,25"),
+                      QString(),
+                      QStringLiteral("F1;;;-0,5"),
+                  }));
+    }
 }
 
 TEST(SpreadsheetToCsv, FirstSheetOfAnOdsFixture) {
@@ -105,12 +111,37 @@ TEST(SpreadsheetToCsv, FirstSheetOfAnOdsFixture) {
                              }));
 }
 
+// A sheet as a spreadsheet program saves it: identical carton lines as one row repeated,
+// identical cells as one cell repeated, amounts in euro, percentages, times, booleans, the
+// decimals of the number style a cell or its column names, spaces and line breaks kept as
+// markup, notes that are not the cell's text, and the empty rows and cells that fill the
+// sheet up to its edge.
+TEST(SpreadsheetToCsv, OdsAsAProgramSavesIt) {
+    test::TestFolder folder;
+    const QString csv = folder.file(QStringLiteral("programma.csv"));
+    const auto result = SpreadsheetToCsv::convert(
+        QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/programma.ods"), csv);
+    ASSERT_TRUE(result.converted()) << result.error.toStdString();
+    EXPECT_EQ(csvLines(csv),
+              QStringList({
+                  QStringLiteral("File Number;Shipment No;Barcode;Quantity"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("F1;7;B1;3"),
+                  QStringLiteral("X;X;X;;5"),
+                  QString(),
+                  QString(),
+                  QStringLiteral("19,50;0,25;10:11:12;34:00:00;1;0;2,00;3,10;1234,5"),
+                  QStringLiteral("05/03/2024;05/03/2024 10:11:12;05/03/2024 00:00:00;Via  Roma 1 A;unito"),
+              }));
+}
+
 // FreeXL does not tell how a number is formatted: numbers read as General, dates as dates.
 TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     test::TestFolder folder;
     const QString csv = folder.file(QStringLiteral("spedizione.csv"));
-    const auto result =
-        SpreadsheetToCsv::convert(QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.xls"), csv);
+    const auto result = SpreadsheetToCsv::convert(
+        QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/spedizione.xls"), csv);
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
     EXPECT_EQ(csvLines(csv), QStringList({
                                  QStringLiteral("File Number;Date;Shipment No"),

@@ -182,7 +182,7 @@ TEST_F(PalletWriting, WritesEveryPalletOfTheFileWithNumbersFromTheGenerators) {
     EXPECT_EQ(headers.text("LINEA"), QStringLiteral("Demo S.r.l."));
     EXPECT_EQ(headers.text("DEPOSITANTE"), QStringLiteral("DEP1"));
     EXPECT_EQ(headers.text("SHIPMENTNUMBER"), QStringLiteral("7"));
-    EXPECT_EQ(headers.integer("CRTONPLT"), 0);
+    EXPECT_TRUE(headers.isNull("CRTONPLT")); // no CRT_ON_PLT: no count, not 0
     EXPECT_EQ(headers.text("SEGNAPALLETKTW"), QStringLiteral("PXY0000123"));
     EXPECT_EQ(headers.text("IDPLT"), QStringLiteral("P1"));
     EXPECT_EQ(headers.decimal("LUPLT"), Decimal(120));
