@@ -9,6 +9,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/OrbitransitCommand.h"
 #include "cli/ReplicaCommand.h"
+#include "cli/ReplicaInboundCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/OrderCommands.h"
 #include "cli/SettingsCommand.h"
@@ -174,6 +175,12 @@ const char* kUsage =
     "                 (dd/mm/yyyy), --delivery-note TEXT, --consignee TEXT, --shipment TEXT, --list\n"
     "                 TEXT, --grouping TEXT, --read new|done|all, --include FILE, --exclude FILE\n"
     "                 (one 71_Info3M value a line). Exit status 0 done, 1 refused or declined, 2 error\n"
+    "  replica-inbound [--yes] [--list | --acquire all|P[,P...]]\n"
+    "                 \"Import entrate Replica\": stage the new Replica receipts (the question is\n"
+    "                 answered No without --yes, and the review still runs), then list the inbound\n"
+    "                 documents (\"{progr};{RptInNr};{dd/MM/yyyy};{S};{error}\", cartons' errors\n"
+    "                 indented) or acquire the given ones (all: every acquirable one). Messages go\n"
+    "                 to standard error. Exit status 0 done, 1 declined or refused, 2 failed\n"
     "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
     "                 turn the shipments of an entered file into warehouse orders and commit their\n"
     "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
@@ -603,6 +610,8 @@ int main(int argc, char* argv[]) {
             return printJob(args);
         if (args.command == QLatin1String("export"))
             return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("replica-inbound"))
+            return needsUser(args) ? runReplicaInboundCommand(args.rest, args.user) : kError;
         if (args.command.startsWith(QLatin1String("replica-")) &&
             QStringList({"replica-preview", "replica-assign", "replica-import"}).contains(args.command))
             return needsUser(args) ? runReplicaCommand(args.command, args.rest, args.user) : kError;
