@@ -135,15 +135,15 @@ void checkEntrata(TEntrata& document) {
         header = QStringLiteral("SenderNameCode non valorizzato (InboundType \"%1\")").arg(type);
     else if ((kind == 1 || kind == 2) && m.senderName.isEmpty())
         header = QStringLiteral("SenderName non valorizzato (InboundType \"%1\")").arg(type);
-    else if (auto e = tooLong("RptInNr", m.rptInNr, kRptInNrWidth))
-        header = e;
+    else if (auto number = tooLong("RptInNr", m.rptInNr, kRptInNrWidth))
+        header = number;
     // The sender's code is written only for a supplier, its name for a supplier or consignee.
-    else if (auto e = kind == 1 ? tooLong("SenderNameCode", m.senderNameCode, kSenderNameCodeWidth) : std::nullopt)
-        header = e;
-    else if (auto e = kind != 0 ? tooLong("SenderName", m.senderName, kSenderNameWidth) : std::nullopt)
-        header = e;
-    else if (auto e = tooLong("NumOrdNr", m.numOrdNr, kNumOrdNrWidth))
-        header = e;
+    else if (auto code = kind == 1 ? tooLong("SenderNameCode", m.senderNameCode, kSenderNameCodeWidth) : std::nullopt)
+        header = code;
+    else if (auto name = kind != 0 ? tooLong("SenderName", m.senderName, kSenderNameWidth) : std::nullopt)
+        header = name;
+    else if (auto order = tooLong("NumOrdNr", m.numOrdNr, kNumOrdNrWidth))
+        header = order;
     if (header)
         m.fail(*header);
 
@@ -152,12 +152,12 @@ void checkEntrata(TEntrata& document) {
             document.failCarton(d, QStringLiteral("BcZelko non valorizzato"));
         else if (d.itemCode.isEmpty())
             document.failCarton(d, QStringLiteral("ItemCode non valorizzato"));
-        else if (auto e = tooLong("ItemCode", d.itemCode, kItemCodeWidth))
-            document.failCarton(d, *e);
-        else if (auto e = tooLong("BcZelko", d.bcZelko, kBcZelkoWidth))
-            document.failCarton(d, *e);
-        else if (auto e = tooLong("BcCustomer", d.bcCustomer, kBcCustomerWidth))
-            document.failCarton(d, *e);
+        else if (auto item = tooLong("ItemCode", d.itemCode, kItemCodeWidth))
+            document.failCarton(d, *item);
+        else if (auto barcode = tooLong("BcZelko", d.bcZelko, kBcZelkoWidth))
+            document.failCarton(d, *barcode);
+        else if (auto customer = tooLong("BcCustomer", d.bcCustomer, kBcCustomerWidth))
+            document.failCarton(d, *customer);
     }
     // A barcode given to two cartons marks both; a missing one already has its message.
     QHash<QString, int> seen;

@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -280,11 +281,12 @@ EntrateStagingResult EntrateReplicaStaging::run() {
     rows.closeCursor();
 
     try {
-        main.commitRetaining();
+        // A full commit: the main transaction starts again on its next use.
+        main.commit();
     } catch (const fb::Error& e) {
         // Nothing was staged, so nothing may be flagged: the next run copies the rows again.
         try {
-            main.rollbackRetaining();
+            main.rollback();
         } catch (const fb::Error&) {
         }
         m_ui.progress(-1);

@@ -132,8 +132,10 @@ bool TEntrataImporter::Verifica() {
     if (!m_checked)
         return false;
     TEntrata again = *m_checked;
-    for (TEntrataDetail& d : again.details)
-        d.S = 0, d.errore.clear();
+    for (TEntrataDetail& d : again.details) {
+        d.S = 0;
+        d.errore.clear();
+    }
     again.master.S = 0;
     again.master.errore.clear();
     check(again);

@@ -99,17 +99,17 @@ TEST_P(ImportByKind, WritesTheDocumentIntoTheThreeDatabases) {
     indocTail.replaceInStrings(QStringLiteral("{client}"),
                                QStringLiteral("DM%1").arg(clients + 1, 7, 10, QLatin1Char('0')));
     const Written w = written(f, docsol);
-    EXPECT_EQ(w.docsol, QStringList{(QStringList{code, "DEMO", "10/12/2026", "R1",
+    EXPECT_EQ(w.docsol, QStringList{(QStringList{code, "DEMO", "2026-12-10", "R1",
                                                  QStringLiteral("%1DMI").arg(docsol + 1, 6, 10, QLatin1Char('0')), "-"} +
                                      docsolTail)
                                         .join(QLatin1Char('|'))});
-    EXPECT_EQ(w.indoc, QStringList{(QStringList{"1", "DEMO", "10/12/2026", "R1", "T"} + indocTail).join(QLatin1Char('|'))});
+    EXPECT_EQ(w.indoc, QStringList{(QStringList{"1", "DEMO", "2026-12-10", "R1", "T"} + indocTail).join(QLatin1Char('|'))});
     // DATAULTIMAMODIFICA is the server's CURRENT_DATE.
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(w.dettcoll, (QStringList{"DEMO|-|DEMOPROD01|DM0001|C-1|-|" + today + "|1|0|0|1|1|A|0|1",
                                        "DEMO|-|DEMOPROD01|DM0002|-|-|" + today + "|1|0|0|1|1|A|0|1"}));
-    EXPECT_EQ(w.movcol, (QStringList{"IN|11/12/2026|DEMO|DM0001|-|10/12/2026|R1|1",
-                                     "IN|11/12/2026|DEMO|DM0002|-|10/12/2026|R1|1"}));
+    EXPECT_EQ(w.movcol, (QStringList{"IN|2026-12-11|DEMO|DM0001|-|2026-12-10|R1|1",
+                                     "IN|2026-12-11|DEMO|DM0002|-|2026-12-10|R1|1"}));
     EXPECT_EQ(w.senders, senders);
     EXPECT_EQ(w.staged, (QStringList{"DM0001|1", "DM0002|1"}));
 }
@@ -119,21 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A transfer names no sender; no cartons declared gives NUMEROCARTONI NULL, NCARTONIDOCND 1.
         KindCase{"Transfer", "TM", nullptr, nullptr, 0,
-                 {"Trasferimento fra magazzini TM", "-", "-", "0", "-", "Corriere Espresso Na", "-", "10/12/2026",
-                  "11/12/2026", "-", "1", "1", "0"},
+                 {"Trasferimento fra magazzini TM", "-", "-", "0", "-", "Corriere Espresso Na", "-", "2026-12-10",
+                  "2026-12-11", "-", "1", "1", "0"},
                  {"Trasferimento fra magazzini TM", "-", "-", "-", "1", "1", "Corriere Espresso Na"},
                  {}},
         KindCase{"Supplier", "F", "S1", "Fornitore Uno", 2,
-                 {"Fornitura F", "S1", "-", "0", "2", "Corriere Espresso Na", "-", "10/12/2026", "11/12/2026", "2",
+                 {"Fornitura F", "S1", "-", "0", "2", "Corriere Espresso Na", "-", "2026-12-10", "2026-12-11", "2",
                   "1", "0", "0"},
                  {"Fornitura F", "S1", "-", "2", "1", "0", "Corriere Espresso Na"},
                  {"F|S1|Fornitore Uno"}},
         KindCase{"Consignee", "C", "X9", "Negozio Centro", 2,
-                 {"Rientro merce da Cliente C", "-", "{client}", "0", "2", "Corriere Espresso Na", "-", "10/12/2026",
-                  "11/12/2026", "2", "1", "0", "0"},
+                 {"Rientro merce da Cliente C", "-", "{client}", "0", "2", "Corriere Espresso Na", "-", "2026-12-10",
+                  "2026-12-11", "2", "1", "0", "0"},
                  {"Rientro merce da Cliente C", "-", "{client}", "2", "1", "0", "Corriere Espresso Na"},
                  {"C|{client}|Negozio Centro"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Import, AFailingCartonLeavesEveryDatabaseAsItWasAndKeepsEarlierDocuments) {
     ReceiptFixture f;
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Operazione non consentita\rIl fornitore SenderNameCode S1 compare in almeno 2 documenti di "
                   "entrata con SenderName differenti:\r- Nr R1 del 10/12/2026: \"Fornitore Uno\"\r"
                   "- Nr R2 del 10/12/2026: \"Fornitore Due\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DatabaseCheck, RecordsWhatTheWarehouseAlreadyHolds) {
     ReceiptFixture f;

@@ -1,5 +1,7 @@
 #include "replica/inbound/EntrataModel.h"
 
+#include "tests/support/PrintTo.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvelane;
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return r;
                      },
                      {"1;;10/12/2026;1;RptInNr non valorizzato", "2;R2;;1;RptInDate non valorizzato"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Grouping, MemoBlocksAndPreselectionFollowTheErrors) {
     Rows rows{row(1, "R1", "KT1"), row(2, "R2", "KT2"), row(3, "R2", "KT2"), row(4, "R3", "KT4")};
@@ -199,7 +201,7 @@ TEST(CrossDocument, BarcodeAndSupplierClashesAreNamed) {
                              "SenderName differenti:\r- Nr R1 del 10/12/2026: \"Uno\"\r"
                              "- Nr R3 del 10/12/2026: \"Uno bis\""));
     // Only suppliers are compared; a transfer's sender is not one.
-    EXPECT_EQ(crossDocumentClash({&a, &transfer}), std::nullopt);
+    EXPECT_FALSE(crossDocumentClash({&a, &transfer}).has_value());
 }
 
 TEST(CausaleTable, LooksUpTheFirstRowOfACode) {

@@ -5,7 +5,8 @@
 
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ TEST(EntrateReplicaForm, ADocumentInErrorCannotBeSelected) {
     // F3 on the document in error, then a double click on the good one.
     documents->setCurrentCell(1, 0);
     EXPECT_EQ(form.cartonsGrid()->item(0, 1)->text(), QStringLiteral("DM0002"));
-    QTest::keyClick(documents, Qt::Key_F3);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(documents, &f3);
     EXPECT_EQ(f.ui.messageTexts(), QStringList{"Entrata non selezionabile"});
     documents->setCurrentCell(0, 0);
     Q_EMIT documents->cellDoubleClicked(0, 0);

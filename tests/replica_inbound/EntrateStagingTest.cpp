@@ -34,7 +34,7 @@ protected:
                                     "c22_numcontainer = 'CONTAINER-0123456789XYZ', c22_schemaconfezionamentoIT = "
                                     "'ABCDEF', c22_rlr_flprodriservabile = 'SI', c22_cqdescr = 'OK', c22_numriga = 3 "
                                     "WHERE VW_idpch = 11")
-                         .arg(QString(40, QLatin1Char('K')), f->view()));
+                         .arg(f->view(), QString(40, QLatin1Char('K'))));
         Receipt odd;
         odd.idpch = 12;
         odd.pallet = "KT0002";
@@ -75,9 +75,9 @@ TEST_P(Staging, CopiesWhatItCountsOnceAndFlagsIt) {
     EXPECT_EQ(f->ui.questions, QStringList{"Trovati 2 nuovi record da importare, procedo all'acquisizione?"});
     EXPECT_EQ(f->ui.messageTexts(), QStringList{"Operazione completata"});
     EXPECT_EQ(rows(f->mainArchive(), QString::fromLatin1(kStagedRows)),
-              (QStringList{"11|SOC|R1|10/12/2026 00:00:00|F|S1|Fornitore Uno|" + QString(35, QLatin1Char('K')) +
+              (QStringList{"11|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|" + QString(35, QLatin1Char('K')) +
                                "|09/12/2026|CONTAINER-0123456789|2|KT0001|DEMOPROD01|CUST-1|ABCD|S|OK|3|500|1|-",
-                           "12|SOC|R1|10/12/2026 00:00:00|F|S1|Fornitore Uno|-|-|-|-|KT0002|DEMOPROD01|-|-|-|-|-|0|1|-"}));
+                           "12|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|-|-|-|-|KT0002|DEMOPROD01|-|-|-|-|-|0|1|-"}));
     EXPECT_EQ(f->replicaColumn(QStringLiteral("c22_fltrasfhost")),
               (QStringList{"11=1", "12=1", "13=-", "14=-", "15=1", "16=-"}));
 
@@ -107,8 +107,9 @@ TEST_P(Staging, ARefusedFlagIsStagedOnceAndSetByTheNextRun) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error: ")));
     EXPECT_EQ(lines[1], QStringLiteral("SQL: UPDATE %1 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?").arg(f->view()));
     EXPECT_EQ(lines.mid(2, 3), (QStringList{"Parameters:", "  VW_idpch = 12", QString(36, QLatin1Char('-'))}));
-    if (!f->replica->password().isEmpty())
+    if (!f->replica->password().isEmpty()) {
         EXPECT_FALSE(logged.contains(f->replica->password()));
+    }
 
     f->allowFlags();
     f->ui.questions.clear();
@@ -123,7 +124,7 @@ TEST_P(Staging, ARefusedFlagIsStagedOnceAndSetByTheNextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, Staging, ::testing::Values(OdbcPeer::Sqlite, OdbcPeer::PostgreSql),
-                         [](const auto& info) { return peerName(info.param).toStdString(); });
+                         [](const auto& param) { return peerName(param.param).toStdString(); });
 
 TEST(StagingFailures, AFailedCommitFlagsNothingAndADeclinedRunCopiesNothing) {
     ReceiptFixture f;
@@ -137,6 +138,10 @@ TEST(StagingFailures, AFailedCommitFlagsNothingAndADeclinedRunCopiesNothing) {
     execute(f.mainArchive(), QStringLiteral("CREATE TRIGGER REFUSE_STAGING ON TRANSACTION COMMIT AS BEGIN "
                                             "IF (EXISTS (SELECT 1 FROM CORVELANEENTRATEREPLICA WHERE RPTINNR = 'BOOM')) "
                                             "THEN EXCEPTION STAGING_REFUSED; END"));
+    // Database triggers are read when a connection is made: the user's context connects again.
+    f.dataModule.reset();
+    f.context = f.installation.openContext(f.ui);
+    f.dataModule = std::make_unique<TDataModuleCorvelane>(*f.context, f.clock);
 
     f.ui.answers.push_back(false);
     EXPECT_EQ(EntrateReplicaStaging(*f.dataModule, f.ui).run().outcome, EntrateStagingResult::Outcome::Declined);
