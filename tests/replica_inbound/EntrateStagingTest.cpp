@@ -103,10 +103,12 @@ TEST_P(Staging, ARefusedFlagIsStagedOnceAndSetByTheNextRun) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     const QStringList lines = logged.split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 6);
+    // The driver's message may take more than one line.
+    const qsizetype sql = lines.indexOf(
+        QStringLiteral("SQL: UPDATE %1 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?").arg(f->view()));
+    ASSERT_GT(sql, 0) << logged.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error: ")));
-    EXPECT_EQ(lines[1], QStringLiteral("SQL: UPDATE %1 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?").arg(f->view()));
-    EXPECT_EQ(lines.mid(2, 3), (QStringList{"Parameters:", "  VW_idpch = 12", QString(36, QLatin1Char('-'))}));
+    EXPECT_EQ(lines.mid(sql + 1, 3), (QStringList{"Parameters:", "  VW_idpch = 12", QString(36, QLatin1Char('-'))}));
     if (!f->replica->password().isEmpty()) {
         EXPECT_FALSE(logged.contains(f->replica->password()));
     }
