@@ -55,6 +55,7 @@ TEntrataImporter::TEntrataImporter(TDataModuleCorvelane& dataModule, Interaction
 }
 
 TEntrataImporter::~TEntrataImporter() {
+    m_checks.reset();
     m_warehouseCounters.reset();
     m_documentCounters.reset();
 }
@@ -86,44 +87,54 @@ void TEntrataImporter::open() {
     m_open = true;
 }
 
+struct TEntrataImporter::Checks {
+    Checks(fb::Attachment& documents, fb::Attachment& warehouse, const QString& depositor)
+        : docs(documents, fb::TransactionOptions::readCommitted()),
+          wh(warehouse, fb::TransactionOptions::readCommitted()),
+          existing(docs, "SELECT COUNT(*) FROM DOCSOL WHERE DATADOC = :DATADOC AND NUMERODOC = :NUMERODOC"),
+          supplier(wh, "SELECT RAGIONESOCIALE FROM FORNITORI WHERE CODICEDEPOSITANTE = :DEP AND CODICE = :CODICE"),
+          parcel(wh, "SELECT COUNT(*) FROM DETTCOLL WHERE CODICEABARRE = :BARCODE"),
+          product(wh, "SELECT COUNT(*) FROM PRODCOL WHERE CODICEDEPOSITANTE = :DEP AND CODICEPRODCOLLO = :CODICE") {
+        supplier.set("DEP", depositor);
+        product.set("DEP", depositor);
+    }
+    fb::Transaction docs;
+    fb::Transaction wh;
+    fb::Statement existing, supplier, parcel, product;
+};
+
 void TEntrataImporter::check(TEntrata& document) {
     TEntrataMaster& m = document.master;
     try {
-        // Read in transactions of the check's own, which end with it.
-        fb::Transaction docs(documents(), fb::TransactionOptions::readCommitted());
-        fb::Transaction wh(warehouse(), fb::TransactionOptions::readCommitted());
-        fb::Statement existing(docs, "SELECT COUNT(*) FROM DOCSOL WHERE DATADOC = :DATADOC AND NUMERODOC = :NUMERODOC");
-        existing.set("DATADOC", m.rptInDate.date()).set("NUMERODOC", m.rptInNr);
-        if (existing.scalarInt() > 0) {
+        if (!m_checks)
+            m_checks = std::make_unique<Checks>(documents(), warehouse(), depositor());
+        Checks& c = *m_checks;
+        c.existing.set("DATADOC", m.rptInDate.date()).set("NUMERODOC", m.rptInNr);
+        if (c.existing.scalarInt() > 0) {
             m.fail(QStringLiteral("Doc. n° %1 del %2 già esistente").arg(m.rptInNr, entrataDay(m.rptInDate)));
         } else if (document.senderKind() == 1) {
-            fb::Statement supplier(wh, "SELECT RAGIONESOCIALE FROM FORNITORI WHERE CODICEDEPOSITANTE = :DEP "
-                                       "AND CODICE = :CODICE");
-            supplier.set("DEP", depositor()).set("CODICE", m.senderNameCode);
-            supplier.execute();
-            if (supplier.fetch() && supplier.text(0) != m.senderName)
+            c.supplier.set("CODICE", m.senderNameCode);
+            c.supplier.execute();
+            if (c.supplier.fetch() && c.supplier.text(0) != m.senderName)
                 m.fail(QStringLiteral("Il fornitore cod. %1 è già codificato con la rag. soc. \"%2\", mentre ora "
                                       "presenta \"%3\"")
-                           .arg(m.senderNameCode, supplier.text(0), m.senderName));
-            supplier.closeCursor();
+                           .arg(m.senderNameCode, c.supplier.text(0), m.senderName));
+            c.supplier.closeCursor();
         }
-        fb::Statement parcel(wh, "SELECT COUNT(*) FROM DETTCOLL WHERE CODICEABARRE = :BARCODE");
-        fb::Statement product(wh, "SELECT COUNT(*) FROM PRODCOL WHERE CODICEDEPOSITANTE = :DEP "
-                                  "AND CODICEPRODCOLLO = :CODICE");
-        product.set("DEP", depositor());
         for (TEntrataDetail& d : document.details) {
-            parcel.set("BARCODE", d.bcZelko);
-            if (parcel.scalarInt() > 0) {
+            c.parcel.set("BARCODE", d.bcZelko);
+            if (c.parcel.scalarInt() > 0) {
                 document.failCarton(d, QStringLiteral("Segnacollo \"%1\" già presente in Depotrix").arg(d.bcZelko));
                 continue;
             }
-            product.set("CODICE", d.itemCode);
-            if (product.scalarInt() == 0)
+            c.product.set("CODICE", d.itemCode);
+            if (c.product.scalarInt() == 0)
                 document.failCarton(d, QStringLiteral("Prodotto collo \"%1\" non trovato in Depotrix").arg(d.itemCode));
         }
     } catch (const fb::Error& e) {
-        // A check that cannot be made keeps the document out.
+        // A check that cannot be made keeps the document out, and the next check starts afresh.
         m.fail(e.text());
+        m_checks.reset();
     }
     m_checked = document;
 }

@@ -65,6 +65,9 @@ private:
     std::optional<TEntrata> m_checked;
     std::unique_ptr<GeneratorSource> m_warehouseCounters;
     std::unique_ptr<GeneratorSource> m_documentCounters;
+    // The checks' reading, prepared once: read committed, so each check sees what is committed.
+    struct Checks;
+    std::unique_ptr<Checks> m_checks;
 };
 
 } // namespace corvelane
