@@ -49,29 +49,52 @@ struct Column {
     char kind;
 };
 const Column kColumns[] = {
-    {"c22_codsoc", "DEPOSITORLINE", 'T'},        {"c22_numlista", "RPTINNR", 'T'},
-    {"c22_dtcreazione", "RPTINDATE", 'D'},       {"c22_dtingresso", "ARRIVALDATE", 'D'},
-    {"c22_dtfatturazione", "FTDATE", 'D'},       {"c22_tipolista", "INBOUNDTYPE", 'T'},
-    {"c22_codforn", "SENDERNAMECODE", 'T'},      {"c22_ragsocforn", "SENDERNAME", 'T'},
-    {"c22_descrextra2", "SUBSENDERNAME", 'T'},   {"c22_numordine", "NUMORDNR", 'T'},
-    {"c22_chiaveforn1", "NUMORDRETURNNR", 'T'},  {"c22_dtlista", "NUMORDDATE", 'D'},
-    {"c22_ragsocvett", "COURIERNAME", 'T'},      {"c22_autista", "REF1TRANSPORT", 'T'},
-    {"c22_targa", "REF2TRANSPORT", 'T'},         {"c22_numcontainer", "DOCTRANSPORTREF2", 'T'},
-    {"c22_numbolla", "DOCTRANSPORTREF3", 'T'},   {"c22_numDDA", "CRTSDOCS", 'I'},
-    {"c22_totqta", "CRTSARRIVED", 'I'},          {"c22_numpallet", "BCZELKO", 'T'},
-    {"c22_codart", "ITEMCODE", 'T'},             {"c22_codartsecondario", "ITEMCODE2", 'T'},
-    {"c22_barcode", "BCCUSTOMER", 'T'},          {"c22_brand", "BRAND", 'T'},
-    {"c22_articolobase", "ARTICLE", 'T'},        {"c22_descrart12", "DESCRIPTION", 'T'},
-    {"c22_gruppomateriale", "PRODCODE", 'T'},    {"c22_descrart3", "COLOUR", 'T'},
-    {"c22_descrart5", "EXTRAINFO2", 'T'},        {"c22_schemaconfezionamentoIT", "EXTRAINFO1", 'T'},
-    {"c22_marchio", "SIZERUNC", 'T'},            {"c22_descradr", "SIZERUND", 'T'},
-    {"c22_qtacolli", "SKUCRTQTY", 'I'},          {"c22_vocedoganale", "SKUVALUE", 'T'},
-    {"c22_valore", "CRTVALUE", 'T'},             {"c22_cqdescr", "\"STATUS\"", 'T'},
-    {"c22_codqualita", "ANOMALY", 'T'},          {"c22_rlr_flprodriservabile", "RESERVATION", 'T'},
-    {"c22_codriserva", "RS", 'T'},               {"c22_descrextra1", "PLTSHIPMENT", 'T'},
-    {"c22_numriga", "\"ROW_NUMBER\"", 'I'},      {"c22_sottoriga", "SUB_ROW_NUMBER", 'I'},
-    {"VW_idraggpch", "ID_EXPORTED_DOCUMENT", 'I'}, {"VW_idpch", "ID_EXPORTED_RECORD", 'I'},
-    {"c22_numasn", "PLT_NAME", 'T'},             {"c22_dtconsegna", "DOCTRANSPORTREF", 'T'},
+    {"c22_codsoc", "DEPOSITORLINE", 'T'},
+    {"c22_numlista", "RPTINNR", 'T'},
+    {"c22_dtcreazione", "RPTINDATE", 'D'},
+    {"c22_dtingresso", "ARRIVALDATE", 'D'},
+    {"c22_dtfatturazione", "FTDATE", 'D'},
+    {"c22_tipolista", "INBOUNDTYPE", 'T'},
+    {"c22_codforn", "SENDERNAMECODE", 'T'},
+    {"c22_ragsocforn", "SENDERNAME", 'T'},
+    {"c22_descrextra2", "SUBSENDERNAME", 'T'},
+    {"c22_numordine", "NUMORDNR", 'T'},
+    {"c22_chiaveforn1", "NUMORDRETURNNR", 'T'},
+    {"c22_dtlista", "NUMORDDATE", 'D'},
+    {"c22_ragsocvett", "COURIERNAME", 'T'},
+    {"c22_autista", "REF1TRANSPORT", 'T'},
+    {"c22_targa", "REF2TRANSPORT", 'T'},
+    {"c22_numcontainer", "DOCTRANSPORTREF2", 'T'},
+    {"c22_numbolla", "DOCTRANSPORTREF3", 'T'},
+    {"c22_numDDA", "CRTSDOCS", 'I'},
+    {"c22_totqta", "CRTSARRIVED", 'I'},
+    {"c22_numpallet", "BCZELKO", 'T'},
+    {"c22_codart", "ITEMCODE", 'T'},
+    {"c22_codartsecondario", "ITEMCODE2", 'T'},
+    {"c22_barcode", "BCCUSTOMER", 'T'},
+    {"c22_brand", "BRAND", 'T'},
+    {"c22_articolobase", "ARTICLE", 'T'},
+    {"c22_descrart12", "DESCRIPTION", 'T'},
+    {"c22_gruppomateriale", "PRODCODE", 'T'},
+    {"c22_descrart3", "COLOUR", 'T'},
+    {"c22_descrart5", "EXTRAINFO2", 'T'},
+    {"c22_schemaconfezionamentoIT", "EXTRAINFO1", 'T'},
+    {"c22_marchio", "SIZERUNC", 'T'},
+    {"c22_descradr", "SIZERUND", 'T'},
+    {"c22_qtacolli", "SKUCRTQTY", 'I'},
+    {"c22_vocedoganale", "SKUVALUE", 'T'},
+    {"c22_valore", "CRTVALUE", 'T'},
+    {"c22_cqdescr", "\"STATUS\"", 'T'},
+    {"c22_codqualita", "ANOMALY", 'T'},
+    {"c22_rlr_flprodriservabile", "RESERVATION", 'T'},
+    {"c22_codriserva", "RS", 'T'},
+    {"c22_descrextra1", "PLTSHIPMENT", 'T'},
+    {"c22_numriga", "\"ROW_NUMBER\"", 'I'},
+    {"c22_sottoriga", "SUB_ROW_NUMBER", 'I'},
+    {"VW_idraggpch", "ID_EXPORTED_DOCUMENT", 'I'},
+    {"VW_idpch", "ID_EXPORTED_RECORD", 'I'},
+    {"c22_numasn", "PLT_NAME", 'T'},
+    {"c22_dtconsegna", "DOCTRANSPORTREF", 'T'},
 };
 
 QString replicaString(const QString& file) {
@@ -93,21 +116,23 @@ void makeReplica(const QString& file, int rows) {
     QStringList columns;
     for (const Column& col : kColumns)
         columns << QStringLiteral("%1 %2").arg(QLatin1String(col.replica),
-                                              col.kind == 'D'   ? QStringLiteral("TIMESTAMP")
-                                              : col.kind == 'I' ? QStringLiteral("INTEGER")
-                                                                : QStringLiteral("VARCHAR(100)"));
+                                               col.kind == 'D'   ? QStringLiteral("TIMESTAMP")
+                                               : col.kind == 'I' ? QStringLiteral("INTEGER")
+                                                                 : QStringLiteral("VARCHAR(100)"));
     c.execute(QStringLiteral("CREATE TABLE vw_tesrig_ricev_Custom2 (%1, c22_fltrasfhost INTEGER)")
                   .arg(columns.join(QStringLiteral(", "))));
     odbc::Transaction t(c);
-    odbc::Statement insert(c, QStringLiteral("INSERT INTO vw_tesrig_ricev_Custom2 (VW_idpch, c22_codsoc, c22_numlista, "
-                                             "c22_dtcreazione, c22_tipolista, c22_codforn, c22_ragsocforn, "
-                                             "c22_numpallet, c22_codart, c22_numDDA, c22_totqta, VW_idraggpch) "
-                                             "VALUES (?, 'SOC', ?, ?, 'F', 'S1', 'Fornitore Uno', ?, 'DEMOPROD01', "
-                                             "'50', 50, ?)"));
+    odbc::Statement insert(
+        c, QStringLiteral("INSERT INTO vw_tesrig_ricev_Custom2 (VW_idpch, c22_codsoc, c22_numlista, "
+                          "c22_dtcreazione, c22_tipolista, c22_codforn, c22_ragsocforn, "
+                          "c22_numpallet, c22_codart, c22_numDDA, c22_totqta, VW_idraggpch) "
+                          "VALUES (?, 'SOC', ?, ?, 'F', 'S1', 'Fornitore Uno', ?, 'DEMOPROD01', "
+                          "'50', 50, ?)"));
     const QDateTime day(QDate(2026, 12, 10), QTime(0, 0), Qt::UTC);
     for (int i = 1; i <= rows; ++i)
         insert
-            .bindAll({i, QStringLiteral("R%1").arg((i - 1) / kCartons + 1), day, QStringLiteral("KT%1").arg(i, 8, 10, QLatin1Char('0')),
+            .bindAll({i, QStringLiteral("R%1").arg((i - 1) / kCartons + 1), day,
+                      QStringLiteral("KT%1").arg(i, 8, 10, QLatin1Char('0')),
                       QString::number((i - 1) / kCartons + 1)})
             .execute();
     t.commit();
@@ -135,9 +160,11 @@ double stagingModule(const QString& folder, int rows) {
     Install install(folder + QStringLiteral("/stage-module"));
     const QString file = folder + QStringLiteral("/stage-module.db");
     makeReplica(file, rows);
-    install.context->SettaValoreMTabX(QStringLiteral("ParametroConnReplicaInput"), replicaString(file), false);
+    install.context->SettaValoreMTabX(QStringLiteral("ParametroConnReplicaInput"), replicaString(file),
+                                      false);
     EntrateStagingResult result;
-    const double s = bench::seconds([&] { result = EntrateReplicaStaging(*install.dataModule, *install.ui).run(); });
+    const double s =
+        bench::seconds([&] { result = EntrateReplicaStaging(*install.dataModule, *install.ui).run(); });
     if (result.staged != rows || result.flagged != rows)
         std::fprintf(stderr, "staging: %lld of %d staged, %lld flagged\n", qint64(result.staged), rows,
                      qint64(result.flagged));
@@ -158,15 +185,17 @@ double stagingFloor(const QString& folder, int rows) {
             params << QStringLiteral(":P%1").arg(params.size());
         }
         fb::Transaction& main = install.context->IBTransaction1();
-        fb::Statement insert(main, QStringLiteral("INSERT INTO CORVELANEENTRATEREPLICA (ID, DATAORA, OPERATORE, %1) "
-                                                  "VALUES (GEN_ID(ID_CORVELANEENTRATEREPLICA, 1), CURRENT_TIMESTAMP, "
-                                                  "1, %2)")
-                                       .arg(staging.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")))
-                                       .toStdString());
-        odbc::Statement select(c, QStringLiteral("SELECT %1 FROM vw_tesrig_ricev_Custom2 WHERE c22_codsoc = 'SOC' AND "
-                                                 "(c22_fltrasfhost IS NULL OR c22_fltrasfhost<>1) AND "
-                                                 "c22_numpallet LIKE 'KT%'")
-                                      .arg(replica.join(QStringLiteral(", "))));
+        fb::Statement insert(
+            main, QStringLiteral("INSERT INTO CORVELANEENTRATEREPLICA (ID, DATAORA, OPERATORE, %1) "
+                                 "VALUES (GEN_ID(ID_CORVELANEENTRATEREPLICA, 1), CURRENT_TIMESTAMP, "
+                                 "1, %2)")
+                      .arg(staging.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")))
+                      .toStdString());
+        odbc::Statement select(
+            c, QStringLiteral("SELECT %1 FROM vw_tesrig_ricev_Custom2 WHERE c22_codsoc = 'SOC' AND "
+                              "(c22_fltrasfhost IS NULL OR c22_fltrasfhost<>1) AND "
+                              "c22_numpallet LIKE 'KT%'")
+                   .arg(replica.join(QStringLiteral(", "))));
         select.execute();
         std::vector<qint64> keys;
         while (select.fetch()) {
@@ -185,7 +214,8 @@ double stagingFloor(const QString& folder, int rows) {
             keys.push_back(select.integer(int(std::size(kColumns)) - 3));
         }
         main.commitRetaining();
-        odbc::Statement flag(c, QStringLiteral("UPDATE vw_tesrig_ricev_Custom2 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?"));
+        odbc::Statement flag(
+            c, QStringLiteral("UPDATE vw_tesrig_ricev_Custom2 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?"));
         for (const qint64 key : keys)
             flag.bind(0, key).execute();
     });
@@ -194,10 +224,11 @@ double stagingFloor(const QString& folder, int rows) {
 // `documents` documents of 50 cartons staged straight into the main archive.
 void stageDocuments(fb::Attachment& archive, int documents) {
     fb::Transaction t(archive);
-    fb::Statement insert(t, "INSERT INTO CORVELANEENTRATEREPLICA (ID, OPERATORE, RPTINNR, RPTINDATE, ARRIVALDATE, "
-                            "INBOUNDTYPE, SENDERNAMECODE, SENDERNAME, CRTSDOCS, CRTSARRIVED, BCZELKO, ITEMCODE, "
-                            "ID_EXPORTED_RECORD) VALUES (GEN_ID(ID_CORVELANEENTRATEREPLICA, 1), 1, :NR, "
-                            "'2026-12-10', '2026-12-11', 'F', 'S1', 'Fornitore Uno', 50, 50, :BC, 'DEMOPROD01', :REC)");
+    fb::Statement insert(
+        t, "INSERT INTO CORVELANEENTRATEREPLICA (ID, OPERATORE, RPTINNR, RPTINDATE, ARRIVALDATE, "
+           "INBOUNDTYPE, SENDERNAMECODE, SENDERNAME, CRTSDOCS, CRTSARRIVED, BCZELKO, ITEMCODE, "
+           "ID_EXPORTED_RECORD) VALUES (GEN_ID(ID_CORVELANEENTRATEREPLICA, 1), 1, :NR, "
+           "'2026-12-10', '2026-12-11', 'F', 'S1', 'Fornitore Uno', 50, 50, :BC, 'DEMOPROD01', :REC)");
     for (int i = 0; i < documents * kCartons; ++i)
         insert.set("NR", QStringLiteral("R%1").arg(i / kCartons + 1))
             .set("BC", QStringLiteral("KT%1").arg(i + 1, 8, 10, QLatin1Char('0')))
@@ -239,33 +270,40 @@ double importFloor(const QString& folder, int documents) {
                 cartons.emplace_back(select.integer(0), select.text(1));
         }
         fb::DistributedTransaction whole({&archive, &warehouse, &docs});
-        fb::Statement docsol(whole.on(docs),
-                             "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, CAUSALE, "
-                             "CODICEFORNITOREPROVENIENZA, SOSPESO, NUMEROCARTONI, DATACREAZIONEDOCENTRATA, "
-                             "DATAARRIVOMERCE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND, STAMPATO) VALUES "
-                             "(:C, 'DEMO', '2026-12-10', :NR, :SEGNA, 'Fornitura F', 'S1', 0, 50, '2026-12-10', "
-                             "'2026-12-11', 50, 1, 0, 0)");
-        fb::Statement supplier(whole.on(warehouse), "SELECT COUNT(*) FROM FORNITORI WHERE CODICEDEPOSITANTE = 'DEMO' "
-                                                    "AND CODICE = 'S1'");
-        fb::Statement addSupplier(whole.on(warehouse), "INSERT INTO FORNITORI (CODICEDEPOSITANTE, CODICE, "
-                                                       "RAGIONESOCIALE) VALUES ('DEMO', 'S1', 'Fornitore Uno')");
-        fb::Statement indoc(whole.on(warehouse),
-                            "INSERT INTO INDOC (ID, DEPOSITANTE, DATADOC, NUMERODOC, TIPODOCUMENTO, RIFDOCSOL, CAUSALE, "
-                            "CODICEFORNITOREPROVENIENZA, SOSPESO, NUMEROCARTONI, DATACREAZIONEDOCENTRATA, "
-                            "DATAARRIVOMERCE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND) VALUES (:ID, 'DEMO', "
-                            "'2026-12-10', :NR, 'T', :DOC, 'Fornitura F', 'S1', 0, 50, '2026-12-10', '2026-12-11', "
-                            "50, 1, 0)");
-        fb::Statement parcel(whole.on(warehouse),
-                             "INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, PALLET, PRODCOLLO, CODICEABARRE, "
-                             "DATAULTIMAMODIFICA, ENTRATO, USCITO, STAMPATAETICHETTA, OP1, OP2, TIPOCOLLO, "
-                             "CODICEDOCUMENTOINGRESSO, SCOMPOSTO, INGRESSOCONDESTNOASS) VALUES (:C, 'DEMO', NULL, "
-                             "'DEMOPROD01', :BC, CURRENT_DATE, 1, 0, 0, 1, 1, 'A', :IN, 0, 1)");
-        fb::Statement movement(whole.on(warehouse),
-                               "INSERT INTO MOVCOL (CODICE, CAUSALE, DATA, NSEQUENZA, DEPOSITANTE, CODICECOLLO, "
-                               "DATADOC, NDOC, OP1) VALUES (GEN_ID(CODICEMOVCOLCOUNTER,1), 'IN', '2026-12-11', :SEQ, "
-                               "'DEMO', :C, '2026-12-10', :NR, 1)");
-        fb::Statement staged(whole.on(archive),
-                             "UPDATE CORVELANEENTRATEREPLICA SET ID_DOC_ENTRATA_DEPOTRIX = :DOC WHERE ID = :ID");
+        fb::Statement docsol(
+            whole.on(docs),
+            "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, CAUSALE, "
+            "CODICEFORNITOREPROVENIENZA, SOSPESO, NUMEROCARTONI, DATACREAZIONEDOCENTRATA, "
+            "DATAARRIVOMERCE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND, STAMPATO) VALUES "
+            "(:C, 'DEMO', '2026-12-10', :NR, :SEGNA, 'Fornitura F', 'S1', 0, 50, '2026-12-10', "
+            "'2026-12-11', 50, 1, 0, 0)");
+        fb::Statement supplier(whole.on(warehouse),
+                               "SELECT COUNT(*) FROM FORNITORI WHERE CODICEDEPOSITANTE = 'DEMO' "
+                               "AND CODICE = 'S1'");
+        fb::Statement addSupplier(whole.on(warehouse),
+                                  "INSERT INTO FORNITORI (CODICEDEPOSITANTE, CODICE, "
+                                  "RAGIONESOCIALE) VALUES ('DEMO', 'S1', 'Fornitore Uno')");
+        fb::Statement indoc(
+            whole.on(warehouse),
+            "INSERT INTO INDOC (ID, DEPOSITANTE, DATADOC, NUMERODOC, TIPODOCUMENTO, RIFDOCSOL, CAUSALE, "
+            "CODICEFORNITOREPROVENIENZA, SOSPESO, NUMEROCARTONI, DATACREAZIONEDOCENTRATA, "
+            "DATAARRIVOMERCE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND) VALUES (:ID, 'DEMO', "
+            "'2026-12-10', :NR, 'T', :DOC, 'Fornitura F', 'S1', 0, 50, '2026-12-10', '2026-12-11', "
+            "50, 1, 0)");
+        fb::Statement parcel(
+            whole.on(warehouse),
+            "INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, PALLET, PRODCOLLO, CODICEABARRE, "
+            "DATAULTIMAMODIFICA, ENTRATO, USCITO, STAMPATAETICHETTA, OP1, OP2, TIPOCOLLO, "
+            "CODICEDOCUMENTOINGRESSO, SCOMPOSTO, INGRESSOCONDESTNOASS) VALUES (:C, 'DEMO', NULL, "
+            "'DEMOPROD01', :BC, CURRENT_DATE, 1, 0, 0, 1, 1, 'A', :IN, 0, 1)");
+        fb::Statement movement(
+            whole.on(warehouse),
+            "INSERT INTO MOVCOL (CODICE, CAUSALE, DATA, NSEQUENZA, DEPOSITANTE, CODICECOLLO, "
+            "DATADOC, NDOC, OP1) VALUES (GEN_ID(CODICEMOVCOLCOUNTER,1), 'IN', '2026-12-11', :SEQ, "
+            "'DEMO', :C, '2026-12-10', :NR, 1)");
+        fb::Statement staged(
+            whole.on(archive),
+            "UPDATE CORVELANEENTRATEREPLICA SET ID_DOC_ENTRATA_DEPOTRIX = :DOC WHERE ID = :ID");
         for (int d = 0; d < documents; ++d) {
             const QString number = QStringLiteral("R%1").arg(d + 1);
             if (supplier.scalarInt() == 0)

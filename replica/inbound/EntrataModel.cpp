@@ -24,7 +24,8 @@ QDateTime orEmpty(const std::optional<QDateTime>& date) {
 std::optional<QString> tooLong(const char* field, const QString& value, int width) {
     if (value.size() <= width)
         return std::nullopt;
-    return QStringLiteral("%1 \"%2\" superiore a %3 caratteri").arg(QLatin1String(field), value, QString::number(width));
+    return QStringLiteral("%1 \"%2\" superiore a %3 caratteri")
+        .arg(QLatin1String(field), value, QString::number(width));
 }
 
 } // namespace
@@ -78,9 +79,10 @@ bool TEntrataMaster::sameHeader(const TEntrataMaster& o) const {
     return rptInNr == o.rptInNr && rptInDate == o.rptInDate && arrivalDate == o.arrivalDate &&
            ftDate == o.ftDate && inboundType == o.inboundType && senderNameCode == o.senderNameCode &&
            senderName == o.senderName && numOrdNr == o.numOrdNr && numOrdDate == o.numOrdDate &&
-           courierName == o.courierName && ref1Transport == o.ref1Transport && ref2Transport == o.ref2Transport &&
-           docTransportRef == o.docTransportRef && docTransportRef2 == o.docTransportRef2 &&
-           docTransportRef3 == o.docTransportRef3 && crtsDocs == o.crtsDocs && crtsArrived == o.crtsArrived;
+           courierName == o.courierName && ref1Transport == o.ref1Transport &&
+           ref2Transport == o.ref2Transport && docTransportRef == o.docTransportRef &&
+           docTransportRef2 == o.docTransportRef2 && docTransportRef3 == o.docTransportRef3 &&
+           crtsDocs == o.crtsDocs && crtsArrived == o.crtsArrived;
 }
 
 void TEntrataMaster::fail(const QString& text) {
@@ -104,7 +106,8 @@ QString entrataDay(const QDateTime& date) {
 }
 
 QStringList TEntrata::errorLines() const {
-    QStringList lines{QStringLiteral("> Rpt nr. %1 del %2:").arg(master.rptInNr, entrataDay(master.rptInDate))};
+    QStringList lines{
+        QStringLiteral("> Rpt nr. %1 del %2:").arg(master.rptInNr, entrataDay(master.rptInDate))};
     if (!master.errore.isEmpty())
         lines << master.errore;
     QSet<QString> seen;
@@ -138,7 +141,8 @@ void checkEntrata(TEntrata& document) {
     else if (auto number = tooLong("RptInNr", m.rptInNr, kRptInNrWidth))
         header = number;
     // The sender's code is written only for a supplier, its name for a supplier or consignee.
-    else if (auto code = kind == 1 ? tooLong("SenderNameCode", m.senderNameCode, kSenderNameCodeWidth) : std::nullopt)
+    else if (auto code =
+                 kind == 1 ? tooLong("SenderNameCode", m.senderNameCode, kSenderNameCodeWidth) : std::nullopt)
         header = code;
     else if (auto name = kind != 0 ? tooLong("SenderName", m.senderName, kSenderNameWidth) : std::nullopt)
         header = name;
@@ -202,12 +206,14 @@ EntratePreview buildEntratePreview(const std::vector<TCorvelaneEntrateReplicaDBD
     };
     for (const TCorvelaneEntrateReplicaDBData& row : rows) {
         const TEntrataMaster header = TEntrataMaster::fromRow(row);
-        if (current && (current->master.rptInNr != header.rptInNr || current->master.rptInDate != header.rptInDate))
+        if (current &&
+            (current->master.rptInNr != header.rptInNr || current->master.rptInDate != header.rptInDate))
             close();
         if (!current)
             current = TEntrata{header, {}};
         else if (!current->inError() && !current->master.sameHeader(header))
-            current->master.fail(QStringLiteral("Dettaglio colli con variazioni di testata a parità di RptIn"));
+            current->master.fail(
+                QStringLiteral("Dettaglio colli con variazioni di testata a parità di RptIn"));
         TEntrataDetail carton;
         carton.id = row.id;
         carton.bcZelko = row.bcZelko;
@@ -241,8 +247,9 @@ std::optional<QString> crossDocumentClash(const std::vector<const TEntrata*>& se
         if (it == suppliers.constEnd())
             suppliers.insert(doc->master.senderNameCode, doc);
         else if ((*it)->master.senderName != doc->master.senderName)
-            return QStringLiteral("Il fornitore SenderNameCode %1 compare in almeno 2 documenti di entrata con "
-                                  "SenderName differenti:\r%2: \"%3\"\r%4: \"%5\"")
+            return QStringLiteral(
+                       "Il fornitore SenderNameCode %1 compare in almeno 2 documenti di entrata con "
+                       "SenderName differenti:\r%2: \"%3\"\r%4: \"%5\"")
                 .arg(doc->master.senderNameCode, line(**it), (*it)->master.senderName, line(*doc),
                      doc->master.senderName);
     }

@@ -52,11 +52,12 @@ bool EntrateReplicaSession::start() {
 std::vector<TCorvelaneEntrateReplicaDBData> EntrateReplicaSession::readStagedRows() {
     fb::Transaction read(m_dataModule.context().IBDatabase1(),
                          fb::TransactionOptions{fb::TransactionOptions::Isolation::Concurrency, false, true});
-    fb::Statement select(read, "SELECT ID, RPTINNR, RPTINDATE, ARRIVALDATE, FTDATE, INBOUNDTYPE, SENDERNAMECODE, "
-                               "SENDERNAME, NUMORDNR, NUMORDDATE, COURIERNAME, REF1TRANSPORT, REF2TRANSPORT, "
-                               "DOCTRANSPORTREF, DOCTRANSPORTREF2, DOCTRANSPORTREF3, CRTSDOCS, CRTSARRIVED, BCZELKO, "
-                               "ITEMCODE, BCCUSTOMER FROM CORVELANEENTRATEREPLICA "
-                               "WHERE ID_DOC_ENTRATA_DEPOTRIX IS NULL ORDER BY RPTINDATE, RPTINNR, ID");
+    fb::Statement select(
+        read, "SELECT ID, RPTINNR, RPTINDATE, ARRIVALDATE, FTDATE, INBOUNDTYPE, SENDERNAMECODE, "
+              "SENDERNAME, NUMORDNR, NUMORDDATE, COURIERNAME, REF1TRANSPORT, REF2TRANSPORT, "
+              "DOCTRANSPORTREF, DOCTRANSPORTREF2, DOCTRANSPORTREF3, CRTSDOCS, CRTSARRIVED, BCZELKO, "
+              "ITEMCODE, BCCUSTOMER FROM CORVELANEENTRATEREPLICA "
+              "WHERE ID_DOC_ENTRATA_DEPOTRIX IS NULL ORDER BY RPTINDATE, RPTINNR, ID");
     select.execute();
     std::vector<TCorvelaneEntrateReplicaDBData> rows;
     while (select.fetch()) {
@@ -178,7 +179,8 @@ EntrateAcquisitionResult EntrateReplicaSession::acquire() {
         return refuse(*clash);
     wait(QString());
 
-    if (!m_ui.ask(QStringLiteral("Effettuare l'acquisizione di %1 documenti di entrata?").arg(selected.size()))) {
+    if (!m_ui.ask(
+            QStringLiteral("Effettuare l'acquisizione di %1 documenti di entrata?").arg(selected.size()))) {
         result.outcome = Outcome::Declined;
         return result;
     }

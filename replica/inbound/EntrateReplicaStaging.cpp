@@ -31,8 +31,8 @@ namespace {
 enum class Conversion {
     Text,
     DateTime,
-    ShortDate,   // the date in the short date format, first 50 characters
-    First,       // the first `width` characters
+    ShortDate, // the date in the short date format, first 50 characters
+    First,     // the first `width` characters
     Integer,
     IntegerText, // an integer; NULL when the text is not one
     BigIntText,  // a 64-bit integer; 0 when the text is not one
@@ -150,8 +150,8 @@ void bind(fb::Statement& insert, const char* parameter, const Staged& value) {
 
 QString insertSql() {
     QStringList columns{QStringLiteral("ID"), QStringLiteral("DATAORA"), QStringLiteral("OPERATORE")};
-    QStringList values{QStringLiteral("GEN_ID(ID_CORVELANEENTRATEREPLICA, 1)"), QStringLiteral("CURRENT_TIMESTAMP"),
-                       QStringLiteral(":OPERATORE")};
+    QStringList values{QStringLiteral("GEN_ID(ID_CORVELANEENTRATEREPLICA, 1)"),
+                       QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral(":OPERATORE")};
     for (const Mapping& m : kMappings) {
         columns << QString::fromLatin1(m.staging);
         values << QLatin1Char(':') + QString::fromLatin1(m.parameter);
@@ -177,7 +177,8 @@ struct EntrateReplicaStaging::Run {
     void rowFailed(const QString& error, const QString& sql,
                    const std::vector<std::pair<QString, QString>>& parameters) {
         ++result.failed;
-        owner.m_ui.error(QStringLiteral("Impossibile inserire riga vedere file error_insert_log.txt ") + error);
+        owner.m_ui.error(QStringLiteral("Impossibile inserire riga vedere file error_insert_log.txt ") +
+                         error);
         QFile log(owner.logPath());
         if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;
@@ -225,7 +226,8 @@ EntrateStagingResult EntrateReplicaStaging::run() {
     odbc::QueryBuilder count;
     count << "SELECT COALESCE(COUNT(*),0) TOT FROM " << odbc::sqlText(view) << conditions();
     result.found = odbc::Statement(connection, count).scalarInt();
-    if (!m_ui.ask(QStringLiteral("Trovati %1 nuovi record da importare, procedo all'acquisizione?").arg(result.found))) {
+    if (!m_ui.ask(QStringLiteral("Trovati %1 nuovi record da importare, procedo all'acquisizione?")
+                      .arg(result.found))) {
         result.outcome = Outcome::Declined;
         replica.close();
         return result;
@@ -274,7 +276,8 @@ EntrateStagingResult EntrateReplicaStaging::run() {
         } catch (const odbc::Error& e) {
             run.rowFailed(e.text(), sql, parameters);
         }
-        const int now = result.found > 0 ? int(std::lround(double(++read) * 100.0 / double(result.found))) : 100;
+        const int now =
+            result.found > 0 ? int(std::lround(double(++read) * 100.0 / double(result.found))) : 100;
         if (now != percent && now <= 100)
             m_ui.progress(percent = now);
     }
@@ -299,8 +302,8 @@ EntrateStagingResult EntrateReplicaStaging::run() {
     }
 
     odbc::QueryBuilder flagSql;
-    flagSql << "UPDATE " << odbc::sqlText(view) << " SET c22_fltrasfhost = 1 WHERE VW_idpch = "
-            << odbc::value(qint64(0));
+    flagSql << "UPDATE " << odbc::sqlText(view)
+            << " SET c22_fltrasfhost = 1 WHERE VW_idpch = " << odbc::value(qint64(0));
     odbc::Statement flag(connection, flagSql);
     for (const qint64 key : toFlag) {
         try {

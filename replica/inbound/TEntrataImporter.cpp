@@ -66,7 +66,8 @@ void TEntrataImporter::open() {
     readDepositor();
     {
         fb::Transaction read(warehouse());
-        fb::Statement signs(read, "SELECT SIGLASEGNACARTONE,SIGLASEGNADOC FROM CLIENTIDEP WHERE CODICE=:CODICE");
+        fb::Statement signs(read,
+                            "SELECT SIGLASEGNACARTONE,SIGLASEGNADOC FROM CLIENTIDEP WHERE CODICE=:CODICE");
         signs.set("CODICE", depositor());
         signs.execute();
         if (!signs.fetch())
@@ -74,7 +75,8 @@ void TEntrataImporter::open() {
         m_cartonSign = signs.text(0);
         m_documentSign = signs.text(1);
         signs.closeCursor();
-        fb::Statement consignee(read, "SELECT TESTO FROM TABX WHERE NOME='CodDestDefault' AND UTENTE IS NULL");
+        fb::Statement consignee(read,
+                                "SELECT TESTO FROM TABX WHERE NOME='CodDestDefault' AND UTENTE IS NULL");
         consignee.execute();
         m_defaultConsignee.clear();
         if (consignee.fetch())
@@ -92,9 +94,12 @@ struct TEntrataImporter::Checks {
         : docs(documents, fb::TransactionOptions::readCommitted()),
           wh(warehouse, fb::TransactionOptions::readCommitted()),
           existing(docs, "SELECT COUNT(*) FROM DOCSOL WHERE DATADOC = :DATADOC AND NUMERODOC = :NUMERODOC"),
-          supplier(wh, "SELECT RAGIONESOCIALE FROM FORNITORI WHERE CODICEDEPOSITANTE = :DEP AND CODICE = :CODICE"),
+          supplier(
+              wh, "SELECT RAGIONESOCIALE FROM FORNITORI WHERE CODICEDEPOSITANTE = :DEP AND CODICE = :CODICE"),
           parcel(wh, "SELECT COUNT(*) FROM DETTCOLL WHERE CODICEABARRE = :BARCODE"),
-          product(wh, "SELECT COUNT(*) FROM PRODCOL WHERE CODICEDEPOSITANTE = :DEP AND CODICEPRODCOLLO = :CODICE") {
+          product(
+              wh,
+              "SELECT COUNT(*) FROM PRODCOL WHERE CODICEDEPOSITANTE = :DEP AND CODICEPRODCOLLO = :CODICE") {
         supplier.set("DEP", depositor);
         product.set("DEP", depositor);
     }
@@ -116,20 +121,23 @@ void TEntrataImporter::check(TEntrata& document) {
             c.supplier.set("CODICE", m.senderNameCode);
             c.supplier.execute();
             if (c.supplier.fetch() && c.supplier.text(0) != m.senderName)
-                m.fail(QStringLiteral("Il fornitore cod. %1 è già codificato con la rag. soc. \"%2\", mentre ora "
-                                      "presenta \"%3\"")
+                m.fail(QStringLiteral(
+                           "Il fornitore cod. %1 è già codificato con la rag. soc. \"%2\", mentre ora "
+                           "presenta \"%3\"")
                            .arg(m.senderNameCode, c.supplier.text(0), m.senderName));
             c.supplier.closeCursor();
         }
         for (TEntrataDetail& d : document.details) {
             c.parcel.set("BARCODE", d.bcZelko);
             if (c.parcel.scalarInt() > 0) {
-                document.failCarton(d, QStringLiteral("Segnacollo \"%1\" già presente in Depotrix").arg(d.bcZelko));
+                document.failCarton(
+                    d, QStringLiteral("Segnacollo \"%1\" già presente in Depotrix").arg(d.bcZelko));
                 continue;
             }
             c.product.set("CODICE", d.itemCode);
             if (c.product.scalarInt() == 0)
-                document.failCarton(d, QStringLiteral("Prodotto collo \"%1\" non trovato in Depotrix").arg(d.itemCode));
+                document.failCarton(
+                    d, QStringLiteral("Prodotto collo \"%1\" non trovato in Depotrix").arg(d.itemCode));
         }
     } catch (const fb::Error& e) {
         // A check that cannot be made keeps the document out, and the next check starts afresh.
@@ -180,9 +188,9 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
         step(QStringLiteral("Errore interno durante la creazione del fornitore cod. \"%1\" (%2)")
                  .arg(m.senderNameCode, m.senderName),
              [&] {
-                 fb::Statement& known = prepare(Database::Warehouse,
-                                                QStringLiteral("SELECT COUNT(*) FROM FORNITORI WHERE "
-                                                               "CODICEDEPOSITANTE = :DEP AND CODICE = :CODICE"));
+                 fb::Statement& known = prepare(
+                     Database::Warehouse, QStringLiteral("SELECT COUNT(*) FROM FORNITORI WHERE "
+                                                         "CODICEDEPOSITANTE = :DEP AND CODICE = :CODICE"));
                  known.set("DEP", depositor()).set("CODICE", m.senderNameCode);
                  if (known.scalarInt() > 0)
                      return;
@@ -196,9 +204,10 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
         step(QStringLiteral("Errore interno durante la creazione del cliente \"%1\"").arg(m.senderName), [&] {
             const qint64 counter = m_warehouseCounters->next(QStringLiteral("CODICECLIENTIDESCOUNTER"));
             sender = m_cartonSign + QStringLiteral("%1").arg(counter, 7, 10, QLatin1Char('0'));
-            fb::Statement& insert =
-                prepare(Database::Warehouse,
-                        QStringLiteral("INSERT INTO CLIENTIDES (CODICE, CODICEDEP, RAGSOC) VALUES (:CODICE, :DEP, :NOME)"));
+            fb::Statement& insert = prepare(
+                Database::Warehouse,
+                QStringLiteral(
+                    "INSERT INTO CLIENTIDES (CODICE, CODICEDEP, RAGSOC) VALUES (:CODICE, :DEP, :NOME)"));
             insert.set("CODICE", sender).set("DEP", depositor()).set("NOME", m.senderName);
             insert.execute();
         });
@@ -216,13 +225,16 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
         fb::Statement& insert = prepare(
             Database::Documents,
             QStringLiteral(
-                "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, DESTINATARIO, CAUSALE, "
+                "INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE, DATADOC, NUMERODOC, SEGNADOC, DESTINATARIO, "
+                "CAUSALE, "
                 "CODICEFORNITOREPROVENIENZA, CODICECLIENTEPROVENIENZA, DATAORDINEPROVENIENZA, "
                 "NUMEROORDINEPROVENIENZA, SOSPESO, NUMEROCARTONI, REF_TRUCK1, REF_TRUCK2, REF_TRUCK3, "
                 "CMR_REF_FILE_1, CMR_REF_FILE_2, CMR_REF_FILE_3, DATACREAZIONEDOCENTRATA, DATAARRIVOMERCE, "
                 "DATAINIZIOFATTURAZIONE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND, STAMPATO) VALUES "
-                "(:CODICE, :DEP, :DATADOC, :NUMERODOC, :SEGNADOC, :DESTINATARIO, :CAUSALE, :FORNITORE, :CLIENTE, "
-                ":DATAORDINE, :NUMEROORDINE, 0, :NUMEROCARTONI, :REF_TRUCK1, :REF_TRUCK2, :REF_TRUCK3, :CMR1, :CMR2, "
+                "(:CODICE, :DEP, :DATADOC, :NUMERODOC, :SEGNADOC, :DESTINATARIO, :CAUSALE, :FORNITORE, "
+                ":CLIENTE, "
+                ":DATAORDINE, :NUMEROORDINE, 0, :NUMEROCARTONI, :REF_TRUCK1, :REF_TRUCK2, :REF_TRUCK3, "
+                ":CMR1, :CMR2, "
                 ":CMR3, :DATACREAZIONE, :DATAARRIVO, :DATAFATTURAZIONE, :ARRIVATI, 1, :NCARTONIDOCND, 0)"));
         insert.set("CODICE", docsol)
             .set("DEP", depositor())
@@ -257,11 +269,14 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
         fb::Statement& insert = prepare(
             Database::Warehouse,
             QStringLiteral(
-                "INSERT INTO INDOC (ID, DEPOSITANTE, DATADOC, NUMERODOC, DESTINATARIO, TIPODOCUMENTO, RIFDOCSOL, "
+                "INSERT INTO INDOC (ID, DEPOSITANTE, DATADOC, NUMERODOC, DESTINATARIO, TIPODOCUMENTO, "
+                "RIFDOCSOL, "
                 "CAUSALE, CODICEFORNITOREPROVENIENZA, CODICECLIENTEPROVENIENZA, SOSPESO, NUMEROCARTONI, "
                 "DATAORDINEPROVENIENZA, NUMEROORDINEPROVENIENZA, DATACREAZIONEDOCENTRATA, DATAARRIVOMERCE, "
-                "DATAINIZIOFATTURAZIONE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND, REF_TRUCK1) VALUES "
-                "(:ID, :DEP, :DATADOC, :NUMERODOC, :DESTINATARIO, 'T', :RIFDOCSOL, :CAUSALE, :FORNITORE, :CLIENTE, 0, "
+                "DATAINIZIOFATTURAZIONE, NUMEROCARTONIARRIVATI, NCOLLIDOCND, NCARTONIDOCND, REF_TRUCK1) "
+                "VALUES "
+                "(:ID, :DEP, :DATADOC, :NUMERODOC, :DESTINATARIO, 'T', :RIFDOCSOL, :CAUSALE, :FORNITORE, "
+                ":CLIENTE, 0, "
                 ":NUMEROCARTONI, :DATAORDINE, :NUMEROORDINE, :DATACREAZIONE, :DATAARRIVO, :DATAFATTURAZIONE, "
                 ":ARRIVATI, 1, :NCARTONIDOCND, :REF_TRUCK1)"));
         insert.set("ID", indoc)
@@ -291,19 +306,21 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
     // 5. The cartons.
     fb::Statement& parcel = prepare(
         Database::Warehouse,
-        QStringLiteral("INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, PALLET, PRODCOLLO, CODICEABARRE, "
-                       "CODICEABARREDEP, DESTINATARIO, DATAULTIMAMODIFICA, ENTRATO, USCITO, STAMPATAETICHETTA, OP1, "
-                       "OP2, TIPOCOLLO, CODICEDOCUMENTOINGRESSO, SCOMPOSTO, INGRESSOCONDESTNOASS) VALUES "
-                       "(:CODICECOLLO, :DEP, NULL, :PRODCOLLO, :CODICEABARRE, :CODICEABARREDEP, :DESTINATARIO, "
-                       "CURRENT_DATE, 1, 0, 0, :OP, :OP, 'A', :INDOC, 0, 1)"));
-    fb::Statement& movement = prepare(
-        Database::Warehouse,
-        QStringLiteral("INSERT INTO MOVCOL (CODICE, CAUSALE, DATA, NSEQUENZA, DEPOSITANTE, CODICECOLLO, "
-                       "CODICEPALLETDESTINAZ, DATADOC, NDOC, OP1) VALUES (GEN_ID(CODICEMOVCOLCOUNTER,1), 'IN', "
-                       ":DATA, :NSEQUENZA, :DEP, :CODICECOLLO, NULL, :DATADOC, :NDOC, :OP)"));
-    fb::Statement& staged =
-        prepare(Database::Archive,
-                QStringLiteral("UPDATE CORVELANEENTRATEREPLICA SET ID_DOC_ENTRATA_DEPOTRIX = :DOC WHERE ID = :ID"));
+        QStringLiteral(
+            "INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, PALLET, PRODCOLLO, CODICEABARRE, "
+            "CODICEABARREDEP, DESTINATARIO, DATAULTIMAMODIFICA, ENTRATO, USCITO, STAMPATAETICHETTA, OP1, "
+            "OP2, TIPOCOLLO, CODICEDOCUMENTOINGRESSO, SCOMPOSTO, INGRESSOCONDESTNOASS) VALUES "
+            "(:CODICECOLLO, :DEP, NULL, :PRODCOLLO, :CODICEABARRE, :CODICEABARREDEP, :DESTINATARIO, "
+            "CURRENT_DATE, 1, 0, 0, :OP, :OP, 'A', :INDOC, 0, 1)"));
+    fb::Statement& movement =
+        prepare(Database::Warehouse,
+                QStringLiteral(
+                    "INSERT INTO MOVCOL (CODICE, CAUSALE, DATA, NSEQUENZA, DEPOSITANTE, CODICECOLLO, "
+                    "CODICEPALLETDESTINAZ, DATADOC, NDOC, OP1) VALUES (GEN_ID(CODICEMOVCOLCOUNTER,1), 'IN', "
+                    ":DATA, :NSEQUENZA, :DEP, :CODICECOLLO, NULL, :DATADOC, :NDOC, :OP)"));
+    fb::Statement& staged = prepare(
+        Database::Archive,
+        QStringLiteral("UPDATE CORVELANEENTRATEREPLICA SET ID_DOC_ENTRATA_DEPOTRIX = :DOC WHERE ID = :ID"));
     parcel.set("DEP", depositor()).set("DESTINATARIO", consignee).set("OP", m_userNumber).set("INDOC", indoc);
     const QDate movementDay =
         m.arrivalDate.isValid() ? m.arrivalDate.date() : dataModule().clock().now().date();
@@ -324,16 +341,18 @@ void TEntrataImporter::writeDocument(const TEntrata& document) {
                 .set("CODICEABARREDEP", orNull(d.bcCustomer));
             parcel.execute();
         });
-        step(QStringLiteral("Errore interno durante la creazione dell'ingresso collo %1").arg(d.bcZelko), [&] {
-            movement.set("CODICECOLLO", code);
-            movement.execute();
-        });
+        step(QStringLiteral("Errore interno durante la creazione dell'ingresso collo %1").arg(d.bcZelko),
+             [&] {
+                 movement.set("CODICECOLLO", code);
+                 movement.execute();
+             });
         try {
             staged.set("ID", d.id);
             staged.execute();
         } catch (const fb::Error&) {
-            throw OperationError(QStringLiteral("Errore interno durante l'aggiornamento dell'entrata Replica ID %1").arg(d.id),
-                                 MessageKind::Error);
+            throw OperationError(
+                QStringLiteral("Errore interno durante l'aggiornamento dell'entrata Replica ID %1").arg(d.id),
+                MessageKind::Error);
         }
     }
 }

@@ -30,8 +30,8 @@ QStringList shown(const EntratePreview& preview) {
     QStringList lines;
     for (const TEntrata& d : preview.documents) {
         lines << QStringLiteral("%1;%2;%3;%4;%5")
-                     .arg(QString::number(d.master.progressivo), d.master.rptInNr, entrataDay(d.master.rptInDate),
-                          QString::number(d.master.S), d.master.errore);
+                     .arg(QString::number(d.master.progressivo), d.master.rptInNr,
+                          entrataDay(d.master.rptInDate), QString::number(d.master.S), d.master.errore);
         for (const TEntrataDetail& c : d.details)
             if (c.S)
                 lines << QStringLiteral("  %1;%2").arg(c.bcZelko, c.errore);
@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Grouping,
     ::testing::Values(
         GroupingCase{"TwoCartonsOneDocument",
-                     [] { return Rows{row(1, "R1", "KT1"), row(2, "R1", "KT2")}; },
+                     [] {
+                         return Rows{row(1, "R1", "KT1"), row(2, "R1", "KT2")};
+                     },
                      {"1;R1;10/12/2026;0;"}},
         GroupingCase{"HeaderVariesUnderOneRptIn",
                      [] {
@@ -117,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"1;R1;10/12/2026;1;", "  KT2;ItemCode \"" + k31 + "\" superiore a 30 caratteri"}},
         GroupingCase{"BcZelkoTwice",
-                     [] { return Rows{row(1, "R1", "KT1"), row(2, "R1", "KT2"), row(3, "R1", "KT1")}; },
+                     [] {
+                         return Rows{row(1, "R1", "KT1"), row(2, "R1", "KT2"), row(3, "R1", "KT1")};
+                     },
                      {"1;R1;10/12/2026;1;", "  KT1;BcZelko KT1 ricorrente più di 1 volta",
                       "  KT1;BcZelko KT1 ricorrente più di 1 volta"}},
         GroupingCase{"EmptyCartonFields",
@@ -128,20 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"1;R1;10/12/2026;1;", "  ;BcZelko non valorizzato", "  KT2;ItemCode non valorizzato"}},
         // What the preview would cut is refused instead of being written cut.
-        GroupingCase{"RptInNrOf7", [] { return Rows{row(1, "R123456", "KT1")}; },
+        GroupingCase{"RptInNrOf7",
+                     [] { return Rows{row(1, "R123456", "KT1")}; },
                      {"1;R123456;10/12/2026;1;RptInNr \"R123456\" superiore a 6 caratteri"}},
-        GroupingCase{"TooLongValues",
-                     [] {
-                         Rows r{row(1, "R1", "KT1"), row(2, "R2", "KT0123456789012345X"), row(3, "R3", "KT3")};
-                         r[0].senderName = QString(51, QLatin1Char('N'));
-                         r[2].bcCustomer = QString(21, QLatin1Char('C'));
-                         return r;
-                     },
-                     {"1;R1;10/12/2026;1;SenderName \"" + QString(51, QLatin1Char('N')) +
-                          "\" superiore a 50 caratteri",
-                      "2;R2;10/12/2026;1;", "  KT0123456789012345X;BcZelko \"KT0123456789012345X\" superiore a 18 caratteri",
-                      "3;R3;10/12/2026;1;", "  KT3;BcCustomer \"" + QString(21, QLatin1Char('C')) +
-                                                "\" superiore a 20 caratteri"}},
+        GroupingCase{
+            "TooLongValues",
+            [] {
+                Rows r{row(1, "R1", "KT1"), row(2, "R2", "KT0123456789012345X"), row(3, "R3", "KT3")};
+                r[0].senderName = QString(51, QLatin1Char('N'));
+                r[2].bcCustomer = QString(21, QLatin1Char('C'));
+                return r;
+            },
+            {"1;R1;10/12/2026;1;SenderName \"" + QString(51, QLatin1Char('N')) +
+                 "\" superiore a 50 caratteri",
+             "2;R2;10/12/2026;1;",
+             "  KT0123456789012345X;BcZelko \"KT0123456789012345X\" superiore a 18 caratteri",
+             "3;R3;10/12/2026;1;",
+             "  KT3;BcCustomer \"" + QString(21, QLatin1Char('C')) + "\" superiore a 20 caratteri"}},
         GroupingCase{"NoNumberNoDate",
                      [] {
                          Rows r{row(1, "", "KT1"), row(2, "R2", "KT2")};
@@ -161,15 +168,10 @@ TEST(Grouping, MemoBlocksAndPreselectionFollowTheErrors) {
         d.failCarton(d.details[0], QStringLiteral("Prodotto collo \"ART1\" non trovato in Depotrix"));
     });
     EXPECT_EQ(checked, QStringList{"R1"});
-    EXPECT_EQ(preview.memo, (QStringList{"> Rpt nr. R1 del 10/12/2026:",
-                                         "Prodotto collo \"ART1\" non trovato in Depotrix",
-                                         "",
-                                         "> Rpt nr. R2 del 10/12/2026:",
-                                         "BcZelko KT2 ricorrente più di 1 volta",
-                                         "",
-                                         "> Rpt nr. R3 del 10/12/2026:",
-                                         "InboundType \"Z\" non riconosciuto",
-                                         ""}));
+    EXPECT_EQ(preview.memo,
+              (QStringList{"> Rpt nr. R1 del 10/12/2026:", "Prodotto collo \"ART1\" non trovato in Depotrix",
+                           "", "> Rpt nr. R2 del 10/12/2026:", "BcZelko KT2 ricorrente più di 1 volta", "",
+                           "> Rpt nr. R3 del 10/12/2026:", "InboundType \"Z\" non riconosciuto", ""}));
     EXPECT_TRUE(preview.selection.isEmpty());
 
     const EntratePreview clean = buildEntratePreview({row(1, "R1", "KT1"), row(2, "R2", "KT2")}, true, {});

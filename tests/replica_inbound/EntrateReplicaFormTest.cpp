@@ -3,10 +3,10 @@
 #include "tests/replica_inbound/ReceiptFixture.h"
 #include "tests/support/DatabaseQueries.h"
 
-#include <QPushButton>
-#include <QTableWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TEST(EntrateReplicaForm, ADocumentInErrorCannotBeSelected) {
 
     TEntrateReplicaForm form(*f.dataModule, &f.ui);
     form.show();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Import entrate da Replica - Utente: demo - Ditta: Demo S.r.l."));
+    EXPECT_EQ(form.windowTitle(),
+              QStringLiteral("Import entrate da Replica - Utente: demo - Ditta: Demo S.r.l."));
     ASSERT_TRUE(form.acquireButton()->isEnabled());
     QTableWidget* documents = form.documentsGrid();
     ASSERT_EQ(documents->rowCount(), 2);

@@ -12,10 +12,11 @@ using namespace corvelane::test;
 
 namespace {
 
-const char* kStagedRows = "SELECT ID_EXPORTED_RECORD, DEPOSITORLINE, RPTINNR, RPTINDATE, INBOUNDTYPE, SENDERNAMECODE, "
-                          "SENDERNAME, NUMORDRETURNNR, DOCTRANSPORTREF, DOCTRANSPORTREF2, CRTSDOCS, BCZELKO, ITEMCODE, "
-                          "BCCUSTOMER, EXTRAINFO1, RESERVATION, \"STATUS\", \"ROW_NUMBER\", ID_EXPORTED_DOCUMENT, "
-                          "OPERATORE, ID_DOC_ENTRATA_DEPOTRIX FROM CORVELANEENTRATEREPLICA ORDER BY ID_EXPORTED_RECORD";
+const char* kStagedRows =
+    "SELECT ID_EXPORTED_RECORD, DEPOSITORLINE, RPTINNR, RPTINDATE, INBOUNDTYPE, SENDERNAMECODE, "
+    "SENDERNAME, NUMORDRETURNNR, DOCTRANSPORTREF, DOCTRANSPORTREF2, CRTSDOCS, BCZELKO, ITEMCODE, "
+    "BCCUSTOMER, EXTRAINFO1, RESERVATION, \"STATUS\", \"ROW_NUMBER\", ID_EXPORTED_DOCUMENT, "
+    "OPERATORE, ID_DOC_ENTRATA_DEPOTRIX FROM CORVELANEENTRATEREPLICA ORDER BY ID_EXPORTED_RECORD";
 
 class Staging : public ::testing::TestWithParam<OdbcPeer> {
 protected:
@@ -30,11 +31,12 @@ protected:
         full.pallet = "KT0001";
         full.customerBarcode = "CUST-1";
         f->addReceipt(full);
-        f->onReplica(QStringLiteral("UPDATE %1 SET c22_chiaveforn1 = '%2', c22_dtconsegna = '2026-12-09 15:30:00', "
-                                    "c22_numcontainer = 'CONTAINER-0123456789XYZ', c22_schemaconfezionamentoIT = "
-                                    "'ABCDEF', c22_rlr_flprodriservabile = 'SI', c22_cqdescr = 'OK', c22_numriga = 3 "
-                                    "WHERE VW_idpch = 11")
-                         .arg(f->view(), QString(40, QLatin1Char('K'))));
+        f->onReplica(
+            QStringLiteral("UPDATE %1 SET c22_chiaveforn1 = '%2', c22_dtconsegna = '2026-12-09 15:30:00', "
+                           "c22_numcontainer = 'CONTAINER-0123456789XYZ', c22_schemaconfezionamentoIT = "
+                           "'ABCDEF', c22_rlr_flprodriservabile = 'SI', c22_cqdescr = 'OK', c22_numriga = 3 "
+                           "WHERE VW_idpch = 11")
+                .arg(f->view(), QString(40, QLatin1Char('K'))));
         Receipt odd;
         odd.idpch = 12;
         odd.pallet = "KT0002";
@@ -74,10 +76,12 @@ TEST_P(Staging, CopiesWhatItCountsOnceAndFlagsIt) {
     EXPECT_EQ(first.outcome, EntrateStagingResult::Outcome::Staged);
     EXPECT_EQ(f->ui.questions, QStringList{"Trovati 2 nuovi record da importare, procedo all'acquisizione?"});
     EXPECT_EQ(f->ui.messageTexts(), QStringList{"Operazione completata"});
-    EXPECT_EQ(rows(f->mainArchive(), QString::fromLatin1(kStagedRows)),
-              (QStringList{"11|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|" + QString(35, QLatin1Char('K')) +
-                               "|09/12/2026|CONTAINER-0123456789|2|KT0001|DEMOPROD01|CUST-1|ABCD|S|OK|3|500|1|-",
-                           "12|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|-|-|-|-|KT0002|DEMOPROD01|-|-|-|-|-|0|1|-"}));
+    EXPECT_EQ(
+        rows(f->mainArchive(), QString::fromLatin1(kStagedRows)),
+        (QStringList{
+            "11|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|" + QString(35, QLatin1Char('K')) +
+                "|09/12/2026|CONTAINER-0123456789|2|KT0001|DEMOPROD01|CUST-1|ABCD|S|OK|3|500|1|-",
+            "12|SOC|R1|2026-12-10 00:00:00|F|S1|Fornitore Uno|-|-|-|-|KT0002|DEMOPROD01|-|-|-|-|-|0|1|-"}));
     EXPECT_EQ(f->replicaColumn(QStringLiteral("c22_fltrasfhost")),
               (QStringList{"11=1", "12=1", "13=-", "14=-", "15=1", "16=-"}));
 
@@ -108,7 +112,8 @@ TEST_P(Staging, ARefusedFlagIsStagedOnceAndSetByTheNextRun) {
         QStringLiteral("SQL: UPDATE %1 SET c22_fltrasfhost = 1 WHERE VW_idpch = ?").arg(f->view()));
     ASSERT_GT(sql, 0) << logged.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error: ")));
-    EXPECT_EQ(lines.mid(sql + 1, 3), (QStringList{"Parameters:", "  VW_idpch = 12", QString(36, QLatin1Char('-'))}));
+    EXPECT_EQ(lines.mid(sql + 1, 3),
+              (QStringList{"Parameters:", "  VW_idpch = 12", QString(36, QLatin1Char('-'))}));
     if (!f->replica->password().isEmpty()) {
         EXPECT_FALSE(logged.contains(f->replica->password()));
     }
@@ -137,16 +142,18 @@ TEST(StagingFailures, AFailedCommitFlagsNothingAndADeclinedRunCopiesNothing) {
     f.addReceipt(r);
     // The main archive refuses to commit a staged "BOOM" receipt.
     execute(f.mainArchive(), QStringLiteral("CREATE EXCEPTION STAGING_REFUSED 'staging refused'"));
-    execute(f.mainArchive(), QStringLiteral("CREATE TRIGGER REFUSE_STAGING ON TRANSACTION COMMIT AS BEGIN "
-                                            "IF (EXISTS (SELECT 1 FROM CORVELANEENTRATEREPLICA WHERE RPTINNR = 'BOOM')) "
-                                            "THEN EXCEPTION STAGING_REFUSED; END"));
+    execute(f.mainArchive(),
+            QStringLiteral("CREATE TRIGGER REFUSE_STAGING ON TRANSACTION COMMIT AS BEGIN "
+                           "IF (EXISTS (SELECT 1 FROM CORVELANEENTRATEREPLICA WHERE RPTINNR = 'BOOM')) "
+                           "THEN EXCEPTION STAGING_REFUSED; END"));
     // Database triggers are read when a connection is made: the user's context connects again.
     f.dataModule.reset();
     f.context = f.installation.openContext(f.ui);
     f.dataModule = std::make_unique<TDataModuleCorvelane>(*f.context, f.clock);
 
     f.ui.answers.push_back(false);
-    EXPECT_EQ(EntrateReplicaStaging(*f.dataModule, f.ui).run().outcome, EntrateStagingResult::Outcome::Declined);
+    EXPECT_EQ(EntrateReplicaStaging(*f.dataModule, f.ui).run().outcome,
+              EntrateStagingResult::Outcome::Declined);
 
     f.ui.answers.push_back(true);
     const EntrateStagingResult failed = EntrateReplicaStaging(*f.dataModule, f.ui).run();

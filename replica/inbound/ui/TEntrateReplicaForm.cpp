@@ -59,15 +59,16 @@ TEntrateReplicaForm::TEntrateReplicaForm(TDataModuleCorvelane& dataModule, Inter
     auto* layout = new QVBoxLayout(this);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    m_documents = grid(QStringLiteral("GridDocumenti"),
-                       {QStringLiteral("Progr."), QStringLiteral("RptInNr"), QStringLiteral("RptInDate"),
-                        QStringLiteral("ArrivalDate"), QStringLiteral("FtDate"), QStringLiteral("InboundType"),
-                        QStringLiteral("SenderNameCode"), QStringLiteral("SenderName"), QStringLiteral("NumOrdNr"),
-                        QStringLiteral("NumOrdDate"), QStringLiteral("CourierName"), QStringLiteral("Ref1Transport"),
-                        QStringLiteral("Ref2Transport"), QStringLiteral("DocTransportRef"),
-                        QStringLiteral("DocTransportRef2"), QStringLiteral("DocTransportRef3"),
-                        QStringLiteral("CrtsDocs"), QStringLiteral("CrtsArrived"), QStringLiteral("Errore")},
-                       splitter);
+    m_documents =
+        grid(QStringLiteral("GridDocumenti"),
+             {QStringLiteral("Progr."), QStringLiteral("RptInNr"), QStringLiteral("RptInDate"),
+              QStringLiteral("ArrivalDate"), QStringLiteral("FtDate"), QStringLiteral("InboundType"),
+              QStringLiteral("SenderNameCode"), QStringLiteral("SenderName"), QStringLiteral("NumOrdNr"),
+              QStringLiteral("NumOrdDate"), QStringLiteral("CourierName"), QStringLiteral("Ref1Transport"),
+              QStringLiteral("Ref2Transport"), QStringLiteral("DocTransportRef"),
+              QStringLiteral("DocTransportRef2"), QStringLiteral("DocTransportRef3"),
+              QStringLiteral("CrtsDocs"), QStringLiteral("CrtsArrived"), QStringLiteral("Errore")},
+             splitter);
     m_cartons = grid(QStringLiteral("GridColli"),
                      {QStringLiteral("Id"), QStringLiteral("BcZelko"), QStringLiteral("ItemCode"),
                       QStringLiteral("BcCustomer"), QStringLiteral("Errore")},
@@ -182,11 +183,25 @@ void TEntrateReplicaForm::fillDocuments() {
     m_documents->setRowCount(int(documents.size()));
     for (int r = 0; r < int(documents.size()); ++r) {
         const TEntrataMaster& m = documents[std::size_t(r)].master;
-        const QStringList cells{QString::number(m.progressivo), m.rptInNr, day(m.rptInDate), day(m.arrivalDate),
-                                day(m.ftDate), m.inboundType, m.senderNameCode, m.senderName, m.numOrdNr,
-                                day(m.numOrdDate), m.courierName, m.ref1Transport, m.ref2Transport,
-                                m.docTransportRef, m.docTransportRef2, m.docTransportRef3,
-                                QString::number(m.crtsDocs), QString::number(m.crtsArrived), m.errore};
+        const QStringList cells{QString::number(m.progressivo),
+                                m.rptInNr,
+                                day(m.rptInDate),
+                                day(m.arrivalDate),
+                                day(m.ftDate),
+                                m.inboundType,
+                                m.senderNameCode,
+                                m.senderName,
+                                m.numOrdNr,
+                                day(m.numOrdDate),
+                                m.courierName,
+                                m.ref1Transport,
+                                m.ref2Transport,
+                                m.docTransportRef,
+                                m.docTransportRef2,
+                                m.docTransportRef3,
+                                QString::number(m.crtsDocs),
+                                QString::number(m.crtsArrived),
+                                m.errore};
         for (int c = 0; c < int(cells.size()); ++c)
             m_documents->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
