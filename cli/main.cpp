@@ -11,6 +11,7 @@
 #include "cli/QuerciaCommand.h"
 #include "cli/ReplicaCommand.h"
 #include "cli/ReplicaHistoryCommands.h"
+#include "cli/ReplicaInboundCommand.h"
 #include "cli/SendersCommand.h"
 #include "cli/OrderCommands.h"
 #include "cli/PdfCommands.h"
@@ -206,6 +207,12 @@ const char* kUsage =
     "                 path (needs --user; without --yes the question is answered No). Exit status 0\n"
     "                 written, 1 for a warning or a declined question, 2 for errors (also when the\n"
     "                 file was written but could not be marked exported: its path is printed)\n"
+    "  replica-inbound [--yes] [--list | --acquire all|P[,P...]]\n"
+    "                 \"Import entrate Replica\": stage the new Replica receipts (the question is\n"
+    "                 answered No without --yes, and the review still runs), then list the inbound\n"
+    "                 documents (\"{progr};{RptInNr};{dd/MM/yyyy};{S};{error}\", cartons' errors\n"
+    "                 indented) or acquire the given ones (all: every acquirable one). Messages go\n"
+    "                 to standard error. Exit status 0 done, 1 declined or refused, 2 failed\n"
     "  import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] FILE_NUMBER\n"
     "                 turn the shipments of an entered file into warehouse orders and commit their\n"
     "                 parcels, as \"Import ordini\" of the quick transfer console does (needs --user);\n"
@@ -643,6 +650,8 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runExportCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("acquire-replica") || args.command == QLatin1String("replica-return"))
             return needsUser(args) ? runReplicaHistoryCommand(args.command, args.rest, args.user) : kError;
+        if (args.command == QLatin1String("replica-inbound"))
+            return needsUser(args) ? runReplicaInboundCommand(args.rest, args.user) : kError;
         if (args.command.startsWith(QLatin1String("replica-")) &&
             QStringList({"replica-preview", "replica-assign", "replica-import"}).contains(args.command))
             return needsUser(args) ? runReplicaCommand(args.command, args.rest, args.user) : kError;

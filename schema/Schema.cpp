@@ -27,15 +27,17 @@ QStringList scriptFiles(SchemaKind kind) {
                 QStringLiteral("barcodes.sql"),    QStringLiteral("warehouse_stock.sql"),
                 QStringLiteral("depot.sql"),
                 QStringLiteral("shipment_transfer.sql"),
-                QStringLiteral("replica_history.sql"),     QStringLiteral("delivery_notes.sql")};
+                QStringLiteral("replica_history.sql"),     QStringLiteral("delivery_notes.sql"),
+                QStringLiteral("replica_inbound.sql")};
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
         return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql"),
                 QStringLiteral("warehouse_orders.sql"), QStringLiteral("warehouse_exit.sql"),
-                QStringLiteral("warehouse_entry.sql")};
+                QStringLiteral("warehouse_entry.sql"), QStringLiteral("warehouse_replica_inbound.sql")};
     case SchemaKind::Documents:
-        return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql")};
+        return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql"),
+                QStringLiteral("documents_replica_inbound.sql")};
     case SchemaKind::ZelkoDesk:
         return {QStringLiteral("zelkodesk.sql")};
     case SchemaKind::Dispenser:

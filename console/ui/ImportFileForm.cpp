@@ -24,6 +24,8 @@
 #include "warehouse/ValorizzazioneProvvisoria.h"
 #include "warehouse/ui/TrasfRapidoForm.h"
 #include "replica/PassaggioACrm.h"
+#include "replica/inbound/EntrateReplicaStaging.h"
+#include "replica/inbound/ui/TEntrateReplicaForm.h"
 #include "replica/ui/AcqDaDepEsternoForm.h"
 #include "replica/ui/AcqDaQuerciaEstForm.h"
 #include "replica/ui/ImportDaReplicaForm.h"
@@ -249,8 +251,10 @@ QLayout* TImportFileForm::buildCorvelaneSection(QWidget* page) {
     connect(demoHelp, &QPushButton::clicked, this, [this] { m_console->exportDemoHelp(); });
     actions->addWidget(demoHelp);
     actions->addStretch(1);
-    actions->addWidget(button(QStringLiteral("Import_Corvelane_ButtonImportEntrateReplica"),
-                              QStringLiteral("Import entrate Replica"), page));
+    QPushButton* inbound = button(QStringLiteral("Import_Corvelane_ButtonImportEntrateReplica"),
+                                  QStringLiteral("Import entrate Replica"), page);
+    connect(inbound, &QPushButton::clicked, this, &TImportFileForm::importInboundDocuments);
+    actions->addWidget(inbound);
     QPushButton* replicaReturn = button(QStringLiteral("Import_Corvelane_ButtonAggRitornoReplica"),
                                         QStringLiteral("Agg. ritorno Replica"), page);
     connect(replicaReturn, &QPushButton::clicked, this, [this] {
@@ -592,6 +596,23 @@ void TImportFileForm::openQuerciaExport() {
     const int result = m_runDialog ? m_runDialog(form) : form.exec();
     if (result == QDialog::Accepted)
         step.finish(form.writtenFile());
+}
+
+void TImportFileForm::importInboundDocuments() {
+    // The staging always runs first; declining its question still opens the review, an
+    // error ends the click.
+    try {
+        if (EntrateReplicaStaging(dataModule(), *m_ui).run().outcome == EntrateStagingResult::Outcome::Failed)
+            return;
+    } catch (const std::exception& e) {
+        m_ui->error(QString::fromUtf8(e.what()));
+        return;
+    }
+    TEntrateReplicaForm form(dataModule(), m_ownInteraction ? nullptr : m_ui, this);
+    if (m_runDialog)
+        m_runDialog(form);
+    else
+        form.exec();
 }
 
 void TImportFileForm::openReplicaImport() {

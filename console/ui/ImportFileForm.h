@@ -82,6 +82,8 @@ private:
     void openQuerciaExport();
     // "Import da Replica": the Import from Replica, modal, then its file in the console.
     void openReplicaImport();
+    // "Import entrate Replica": the receipts staged from Replica, then their review, modal.
+    void importInboundDocuments();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;

@@ -146,6 +146,61 @@ void fillReplicaDatabase(odbc::Connection& replica) {
     transaction.commit();
 }
 
+// The Replica receipt view of the demo, beside the shipment view in the same SQLite file:
+// two inbound documents of the demo company for the product the demo warehouse knows (a
+// delivery from a supplier and a return from a shop), and a receipt already transferred.
+void fillReceipts(odbc::Connection& replica) {
+    replica.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS vw_tesrig_ricev_Custom2 ("
+        "c22_codsoc VARCHAR(20), c22_numlista VARCHAR(40), c22_dtcreazione TIMESTAMP, c22_dtingresso TIMESTAMP, "
+        "c22_dtfatturazione TIMESTAMP, c22_tipolista VARCHAR(20), c22_codforn VARCHAR(40), "
+        "c22_ragsocforn VARCHAR(100), c22_descrextra2 VARCHAR(100), c22_numordine VARCHAR(40), "
+        "c22_chiaveforn1 VARCHAR(60), c22_dtlista TIMESTAMP, c22_ragsocvett VARCHAR(100), c22_autista VARCHAR(100), "
+        "c22_targa VARCHAR(100), c22_dtconsegna TIMESTAMP, c22_numcontainer VARCHAR(40), c22_numbolla VARCHAR(40), "
+        "c22_numDDA VARCHAR(20), c22_totqta INTEGER, c22_numpallet VARCHAR(40), c22_codart VARCHAR(60), "
+        "c22_codartsecondario VARCHAR(60), c22_barcode VARCHAR(40), c22_brand VARCHAR(60), "
+        "c22_articolobase VARCHAR(60), c22_descrart12 VARCHAR(200), c22_gruppomateriale VARCHAR(40), "
+        "c22_descrart3 VARCHAR(100), c22_descrart5 VARCHAR(100), c22_schemaconfezionamentoIT VARCHAR(40), "
+        "c22_marchio VARCHAR(60), c22_descradr VARCHAR(100), c22_qtacolli INTEGER, c22_vocedoganale VARCHAR(40), "
+        "c22_valore VARCHAR(40), c22_cqdescr VARCHAR(100), c22_codqualita VARCHAR(40), "
+        "c22_rlr_flprodriservabile VARCHAR(10), c22_codriserva VARCHAR(40), c22_descrextra1 VARCHAR(100), "
+        "c22_numriga INTEGER, c22_sottoriga INTEGER, VW_idraggpch VARCHAR(20), VW_idpch INTEGER, "
+        "c22_numasn VARCHAR(60), c22_fltrasfhost INTEGER)"));
+    odbc::Statement count(replica, QStringLiteral("SELECT COUNT(*) FROM vw_tesrig_ricev_Custom2"));
+    if (count.scalarInt() > 0)
+        return;
+    struct Row {
+        int id;
+        const char *number, *created, *type, *senderCode, *senderName, *carton, *clientBarcode;
+        int transferred;
+    };
+    const Row rows[] = {
+        {1, "E1001", "2026-12-10 00:00:00", "F", "FORN01", "Calzaturificio Demo", "DM1000001", "EAN-0001", 0},
+        {2, "E1001", "2026-12-10 00:00:00", "F", "FORN01", "Calzaturificio Demo", "DM1000002", "EAN-0002", 0},
+        {3, "E1002", "2026-12-11 00:00:00", "C", "", "Negozio Centro", "DM1000003", nullptr, 0},
+        {4, "E0999", "2026-11-30 00:00:00", "F", "FORN01", "Calzaturificio Demo", "DM0999001", nullptr, 1},
+    };
+    odbc::Transaction transaction(replica);
+    odbc::Statement insert(replica, QStringLiteral("INSERT INTO vw_tesrig_ricev_Custom2 (VW_idpch, VW_idraggpch, "
+                                                   "c22_codsoc, c22_numlista, c22_dtcreazione, c22_dtingresso, "
+                                                   "c22_tipolista, c22_codforn, c22_ragsocforn, c22_numDDA, c22_totqta, "
+                                                   "c22_numpallet, c22_codart, c22_barcode, c22_ragsocvett, "
+                                                   "c22_fltrasfhost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                   "?, ?)"));
+    for (const Row& row : rows) {
+        const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+        const QDateTime created(QDate::fromString(text(row.created).left(10), Qt::ISODate), QTime(0, 0), Qt::UTC);
+        insert.bindAll({row.id, QString::number(row.id < 3 ? 100 : row.id * 100),
+                        text(DemoInstallation::kReplicaCompany), text(row.number), created, created.addDays(1),
+                        text(row.type), text(row.senderCode), text(row.senderName), QStringLiteral("2"), 2,
+                        text(row.carton), QStringLiteral("DEMOPROD01"),
+                        row.clientBarcode ? std::optional<QString>(text(row.clientBarcode)) : std::nullopt,
+                        QStringLiteral("Corriere Demo"), row.transferred});
+        insert.execute();
+    }
+    transaction.commit();
+}
+
 // A few postal codes, when the table has none.
 void addPostcodes(fb::Transaction& transaction) {
     fb::Statement count(transaction, "SELECT COUNT(*) FROM CAP_PROVINCE");
@@ -556,6 +611,9 @@ void DemoInstallation::create() {
                            QString::fromLatin1(kDepositor), false);
         setGlobalParameter(transaction, QStringLiteral("ParametroConnReplica"), replicaConnectionString(),
                            true, "MEMO");
+        // The inbound receipts come from the same Replica database.
+        setGlobalParameter(transaction, QStringLiteral("ParametroConnReplicaInput"), replicaConnectionString(),
+                           true, "MEMO");
         // The Import from Replica: the built-in field list as the settings form stores it,
         // the demo's company and carton prefix, and a folder for the Replica files.
         QString fields = ReplicaFieldList::forMemo(ReplicaFieldList::builtIn());
@@ -576,6 +634,7 @@ void DemoInstallation::create() {
     odbc::Connection replica;
     replica.connect(replicaConnectionString());
     fillReplicaDatabase(replica);
+    fillReceipts(replica);
     {
         fb::Attachment warehouse;
         warehouse.connect(warehouseDatabase().toStdString(), {user.toStdString(), password.toStdString()});

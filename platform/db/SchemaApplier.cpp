@@ -130,7 +130,12 @@ void SchemaApplier::apply(const QString& script) {
             for (const QString& item : topLevelItems(m.captured(2))) {
                 if (isConstraint(item))
                     continue;
-                const QString column = item.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+                // A quoted name ("ROW_NUMBER") is stored as written between the quotes.
+                QString column = item.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+                if (column.size() > 1 && column.startsWith(QLatin1Char('"')) && column.endsWith(QLatin1Char('"')))
+                    column = column.mid(1, column.size() - 2);
+                else
+                    column = column.toUpper();
                 if (!present.contains(column))
                     run(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, item));
             }

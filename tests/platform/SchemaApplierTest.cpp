@@ -24,10 +24,12 @@ TEST(SchemaApplier, AppliesOnceAndAddsWhatANewerScriptDeclares) {
         t.commit();
     }
     const QString v2 = v1 + QStringLiteral("\nCREATE TABLE A (ID INTEGER NOT NULL, NAME VARCHAR(10), "
-                                           "NOTE VARCHAR(20) DEFAULT 'n', CONSTRAINT PK_A PRIMARY KEY (ID));\n"
+                                           "NOTE VARCHAR(20) DEFAULT 'n', \"ROW_NUMBER\" INTEGER, "
+                                           "CONSTRAINT PK_A PRIMARY KEY (ID));\n"
                                            "CREATE INDEX IDX_A_NAME ON A (NAME);\n"
                                            "ALTER TABLE A ADD CONSTRAINT UQ_A_NOTE UNIQUE (ID, NOTE);");
     fb::SchemaApplier(db).apply(v2);
+    // Applied again: the quoted (reserved) column name is recognised as present.
     fb::SchemaApplier(db).apply(v2);
     fb::Transaction t(db);
     fb::Statement q(t, "SELECT ID, NAME, NOTE FROM A");

@@ -175,7 +175,11 @@ TEST(ReplicaConnection, OpensTheDemosReplicaFromTheParameterAndNeedsIt) {
         EXPECT_STREQ(e.what(), "Manca il parametro ParametroConnReplica");
     }
     EXPECT_FALSE(replica.isOpen());
+    // The receipts' connection is a parameter of its own (the demo sets it too).
     ReplicaConnection input(QStringLiteral("ParametroConnReplicaInput"));
+    input.open(*context);
+    EXPECT_TRUE(input.isOpen());
+    ASSERT_TRUE(context->SettaValoreMTabX(QStringLiteral("ParametroConnReplicaInput"), QString(), false));
     EXPECT_THROW(
         {
             try {
