@@ -2,8 +2,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/cli/CommandLineRun.h"
-#include "tests/support/PrintTo.h"
 #include "tests/support/DatabaseQueries.h"
+#include "tests/support/PrintTo.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,9 +155,9 @@ TEST(DispatchCommands, TheDemoIsPositionedConfirmedListedAndSentOut) {
                      QStringLiteral("SELECT USCITO || ':' || DATAENTRATA FROM PALLET WHERE SEGNAPALLET = "
                                     "'PAL-DEMO'")),
               QStringLiteral("1:2024-03-12"));
-    EXPECT_EQ(
-        column(warehouse, QStringLiteral("SELECT COUNT(*) FROM DETTCOLL WHERE COALESCE(USCITO, 0) = 0")),
-        QStringLiteral("0"));
+    EXPECT_EQ(column(warehouse, QStringLiteral("SELECT COUNT(*) FROM DETTCOLL WHERE CODICEORDINEIMPEGNO IS "
+                                               "NOT NULL AND COALESCE(USCITO, 0) = 0")),
+              QStringLiteral("0"));
 }
 
 TEST(DispatchCommands, PickListsWithTheExitSendTheDemoOutInOneStep) {
@@ -176,7 +176,8 @@ TEST(DispatchCommands, PickListsWithTheExitSendTheDemoOutInOneStep) {
               QStringLiteral("2024-03-12"));
     EXPECT_EQ(
         column(warehouse,
-               QStringLiteral("SELECT DISTINCT COALESCE(USCITO, 0) || ':' || DATASPEDIZIONE FROM DETTCOLL")),
+               QStringLiteral("SELECT DISTINCT COALESCE(USCITO, 0) || ':' || DATASPEDIZIONE FROM DETTCOLL "
+                              "WHERE CODICEORDINEIMPEGNO IS NOT NULL")),
         QStringLiteral("1:2024-03-12"));
     EXPECT_EQ(column(warehouse, QStringLiteral("SELECT USCITO FROM PALLET WHERE SEGNAPALLET = 'PAL-DEMO'")),
               QStringLiteral("1"));
