@@ -245,9 +245,11 @@ QString pickListOrderColumns() {
 }
 
 QString committedParcels() {
+    // "+ 0": the order's index finds its parcels, which are then sorted, instead of the parcels'
+    // key walking the whole table in order.
     return QStringLiteral("SELECT CODICECOLLO, CODICEABARRE, DEPOSITANTE, COALESCE(USCITO, 0) AS USCITO, "
                           "COALESCE(STATUSAPPARTAGGIO, 0) AS STATUSAPPARTAGGIO, PALLET FROM DETTCOLL "
-                          "WHERE CODICEORDINEIMPEGNO = :ORDINE ORDER BY CODICECOLLO");
+                          "WHERE CODICEORDINEIMPEGNO = :ORDINE ORDER BY CODICECOLLO + 0");
 }
 
 QString insertPickList() {
@@ -260,13 +262,9 @@ QString linkOrderToPickList() {
     return QStringLiteral("UPDATE ORDINI SET LISTADIPRELIEVO = :LISTA, OP2 = :OP WHERE CODICE = :CODICE");
 }
 
-QString parcelsToExit() {
-    return QStringLiteral(
-        "SELECT A.LISTADIPRELIEVO, A.DATA, A.CODICE, B.CODICECOLLO, B.CODICEABARRE, B.DEPOSITANTE, "
-        "COALESCE(B.STATUSAPPARTAGGIO, 0) AS STATUSAPPARTAGGIO, B.PALLET FROM ORDINI A "
-        "JOIN DETTCOLL B ON A.CODICE = B.CODICEORDINEIMPEGNO "
-        "WHERE A.NUMEROORDINEDEP = :NUMEROORDINEDEP AND COALESCE(B.USCITO, 0) = 0 "
-        "ORDER BY A.CODICE, B.CODICECOLLO");
+QString ordersOfShipment() {
+    return QStringLiteral("SELECT A.CODICE, A.LISTADIPRELIEVO, A.DATA FROM ORDINI A "
+                          "WHERE A.NUMEROORDINEDEP = :NUMEROORDINEDEP ORDER BY A.CODICE + 0");
 }
 
 } // namespace corvelane::OrderSql

@@ -100,9 +100,10 @@ QString committedParcels();
 QString insertPickList();
 // An order linked to a pick list. :LISTA, :OP, :CODICE.
 QString linkOrderToPickList();
-// The parcels not yet out of the orders of a Shipment No, with their order's list and date.
-// :NUMEROORDINEDEP.
-QString parcelsToExit();
+// The orders of a Shipment No, with their list and date. :NUMEROORDINEDEP. With
+// committedParcels(), the parcels of a Shipment No's orders: two lookups each served by its
+// index, where one join may let the planner walk every parcel for each shipment.
+QString ordersOfShipment();
 
 } // namespace OrderSql
 

@@ -38,32 +38,50 @@ bool TUscitaColli::Verifica() {
     ShipmentSelection shipments(context().IBDatabase1(), selection);
     const qint64 total = shipments.count();
 
-    fb::Statement parcels(transaction(Db::Warehouse), OrderSql::parcelsToExit().toStdString());
+    // The parcels not yet out of the orders of each Shipment No.
+    fb::Statement orders(transaction(Db::Warehouse), OrderSql::ordersOfShipment().toStdString());
+    fb::Statement parcels(transaction(Db::Warehouse), OrderSql::committedParcels().toStdString());
     fb::Statement& rows = shipments.open();
     progressStart();
     for (qint64 i = 0; i < total && rows.fetch(); ++i) {
         progressStep(i + 1, total);
         const QString n = rows.text("PROG_NR");
-        parcels.set("NUMEROORDINEDEP", n);
-        parcels.execute();
-        while (parcels.fetch()) {
-            const QString b = parcels.text("CODICEABARRE");
-            auto parcel = [&](const QString& what) {
-                return QStringLiteral("Il collo \"%1\" (Shipment No \"%2\") ").arg(b, n) + what;
-            };
-            const QString owner = parcels.text("DEPOSITANTE");
-            if (owner != depositor())
-                blockingFinding(parcel(
-                    QStringLiteral("non è del depositante \"%1\" ma di \"%2\"").arg(depositor(), owner)));
-            else if (parcels.optInteger("LISTADIPRELIEVO").value_or(0) == 0)
-                blockingFinding(parcel(QStringLiteral("non è collegato ad una lista di prelievo")));
-            else if (parcels.integer("STATUSAPPARTAGGIO") >= 1)
-                blockingFinding(parcel(QStringLiteral("risulta essere appartato")));
-            else
-                m_parcels.push_back({parcels.integer("CODICECOLLO"), b, parcels.integer("CODICE"), n,
-                                     parcels.optDate("DATA"), parcels.optInteger("PALLET").value_or(0)});
+        struct Order {
+            qint64 code;
+            bool listed;
+            std::optional<QDate> date;
+        };
+        std::vector<Order> found;
+        orders.set("NUMEROORDINEDEP", n);
+        orders.execute();
+        while (orders.fetch())
+            found.push_back({orders.integer("CODICE"), orders.optInteger("LISTADIPRELIEVO").value_or(0) != 0,
+                             orders.optDate("DATA")});
+        orders.closeCursor();
+        for (const Order& order : found) {
+            parcels.set("ORDINE", order.code);
+            parcels.execute();
+            while (parcels.fetch()) {
+                if (parcels.integer("USCITO") != 0)
+                    continue;
+                const QString b = parcels.text("CODICEABARRE");
+                auto parcel = [&](const QString& what) {
+                    return QStringLiteral("Il collo \"%1\" (Shipment No \"%2\") ").arg(b, n) + what;
+                };
+                const QString owner = parcels.text("DEPOSITANTE");
+                if (owner != depositor())
+                    blockingFinding(parcel(
+                        QStringLiteral("non è del depositante \"%1\" ma di \"%2\"").arg(depositor(), owner)));
+                else if (!order.listed)
+                    blockingFinding(parcel(QStringLiteral("non è collegato ad una lista di prelievo")));
+                else if (parcels.integer("STATUSAPPARTAGGIO") >= 1)
+                    blockingFinding(parcel(QStringLiteral("risulta essere appartato")));
+                else
+                    m_parcels.push_back({parcels.integer("CODICECOLLO"), b, order.code, n, order.date,
+                                         parcels.optInteger("PALLET").value_or(0)});
+            }
+            parcels.closeCursor();
         }
-        parcels.closeCursor();
     }
     endChecks(m_parcels.empty(), QStringLiteral("Non è stato individuato nessun collo da far uscire per "
                                                 "l'Corvelane File Number \"%1\"")

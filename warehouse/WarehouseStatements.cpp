@@ -83,7 +83,7 @@ void addDispatchStatements(std::vector<WarehouseStatement>& all) {
           TPosizionaPallet::movementSql(), OrderLookup::sql(OrderSql::confirmationOrderColumns()),
           OrderSql::confirmOrder(), OrderSql::invoiceOnPickingRuns(),
           OrderLookup::sql(OrderSql::pickListOrderColumns()), OrderSql::committedParcels(),
-          OrderSql::insertPickList(), OrderSql::linkOrderToPickList(), OrderSql::parcelsToExit(),
+          OrderSql::insertPickList(), OrderSql::linkOrderToPickList(), OrderSql::ordersOfShipment(),
           ParcelExit::updateParcelSql(ParcelExit::ShipDate::Untouched),
           ParcelExit::updateParcelSql(ParcelExit::ShipDate::Given), ParcelExit::movementSql(),
           ParcelExit::PalletExitMark::readSql(), ParcelExit::PalletExitMark::markSql(),
