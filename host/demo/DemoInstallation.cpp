@@ -422,6 +422,9 @@ static void addSampleDocument(fb::Attachment& documents) {
     transaction.commit();
 }
 
+// An active, free storage position of the warehouse, for pallet positioning.
+static constexpr const char* kFreePosition = "A01";
+
 // The entry pallet of the depositor with its storage position, and the depositor's
 // document sign.
 static void addEntryPallet(fb::Transaction& transaction) {
@@ -446,12 +449,12 @@ static void addEntryPallet(fb::Transaction& transaction) {
     owner.set("SEGNA", DemoInstallation::kEntryPallet);
     owner.execute();
     fb::Statement free(transaction, "SELECT COUNT(*) FROM POSIZ WHERE CODICE = :CODICE");
-    free.set("CODICE", DemoInstallation::kFreePosition);
+    free.set("CODICE", kFreePosition);
     if (free.scalarInt() == 0) {
         fb::Statement position(transaction,
                                "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO, ATTIVA, ESTENDIA, "
                                "APPARTAGGIO) VALUES (:CODICE, 0, 1, 1, 0)");
-        position.set("CODICE", DemoInstallation::kFreePosition);
+        position.set("CODICE", kFreePosition);
         position.execute();
     }
     fb::Statement sign(transaction, "UPDATE CLIENTIDEP SET SIGLASEGNADOC = :SIGLA WHERE CODICE = :DEP AND "

@@ -20,8 +20,6 @@ public:
     // Parcel entry: the sample inbound document, the entry pallet and the document sign.
     static constexpr int kSampleDocument = 1;
     static constexpr const char* kEntryPallet = "PAL-DEMO";
-    // An active, free storage position of the warehouse.
-    static constexpr const char* kFreePosition = "A01";
     static constexpr const char* kDocumentSign = "DMI";
     // The company code of the demo's rows in its Replica database (cu2_codsoc).
     static constexpr const char* kReplicaCompany = "DEMO";
