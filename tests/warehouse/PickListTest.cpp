@@ -214,16 +214,18 @@ TEST(PickLists, ThePalletExitMarkThroughBothSteps) {
             d.f.warehouse(QStringLiteral("UPDATE ORDINI SET DATA = '2024-03-04'"));
             if (!c.setup.isEmpty())
                 d.f.warehouse(c.setup);
-            if (!pickLists)
+            if (!pickLists) {
                 ASSERT_EQ(d.lists(false).outcome, Outcome::Done);
+            }
             const OperationResult result = pickLists ? d.lists(true) : d.exitParcels();
             ASSERT_EQ(result.outcome, Outcome::Done) << result.message.toStdString();
             EXPECT_EQ(d.pallet(), c.marked
                                       ? QStringLiteral("1:%1:2024-03-04").arg(d.parcel(QStringLiteral("A3")))
                                       : QStringLiteral("0:0:-"));
-            if (c.marked)
+            if (c.marked) {
                 EXPECT_EQ(d.f.warehouseColumn(QStringLiteral("SELECT OP2 FROM PALLET WHERE CODICE = 1")),
                           QStringList{QStringLiteral("1")});
+            }
         }
 }
 
