@@ -17,4 +17,21 @@ int runImportOrdersCommand(const QStringList& options, int userNumber);
 // or declined, 2 failed (or options that cannot be understood).
 int runVirtualPickingCommand(const QStringList& options, int userNumber);
 
+// `position-pallet [--yes] [--pallet LABEL] [--location TEXT] [--floor F]`: "Posiziona
+// pallet", with the saved PalletIngresso and UbicazionePallet unless told. A position label
+// without floor takes --floor; without it the floor question is cancelled (silent end, 1).
+int runPositionPalletCommand(const QStringList& options, int userNumber);
+
+// `confirm-orders [--yes] [--ref-mode 0|1|2|3] [--doc-number NUM] FILE_NUMBER`: "Conferma
+// ordini", with the saved DDTDepSuNumDoc unless --ref-mode says otherwise.
+int runConfirmOrdersCommand(const QStringList& options, int userNumber);
+
+// `create-pick-lists [--yes] [--exit | --no-exit] [--ship-date 0|1|2] FILE_NUMBER`: "Collega
+// ord. a lista prel.", with the saved GeneraUscita and AssDataSped unless told; without the
+// exit the ship date is not assigned, and Replica work refuses --no-exit.
+int runCreatePickListsCommand(const QStringList& options, int userNumber);
+
+// `exit-parcels [--yes] FILE_NUMBER`: "Uscita massiva alla data ord.".
+int runExitParcelsCommand(const QStringList& options, int userNumber);
+
 } // namespace corvelane

@@ -221,6 +221,23 @@ const char* kUsage =
     "                 pick the file's orders into one closed carton per parcel, as \"Picking\n"
     "                 virtuale\" does (needs --user); the carton code is the saved ModoGenCartone\n"
     "                 unless told: 0 the parcel's barcode, 1 the carton sign and a progressive\n"
+    "  position-pallet [--yes] [--pallet LABEL] [--location TEXT] [--floor F]\n"
+    "                 put the entry pallet on a storage position, as \"Posiziona pallet\" does (needs\n"
+    "                 --user); pallet and location are the saved PalletIngresso and UbicazionePallet\n"
+    "                 unless told; a 12-character position label without floor takes --floor\n"
+    "  confirm-orders [--yes] [--ref-mode 0|1|2|3] [--doc-number NUM] FILE_NUMBER\n"
+    "                 confirm the picked orders of a file with the depositor's document, as\n"
+    "                 \"Conferma ordini\" does; the reference mode is the saved DDTDepSuNumDoc\n"
+    "                 unless told: 0 the document number, 1 Extra Ref. Ord., 2 the depositor's\n"
+    "                 order, 3 Date and Shipment No\n"
+    "  create-pick-lists [--yes] [--exit | --no-exit] [--ship-date 0|1|2] FILE_NUMBER\n"
+    "                 link the confirmed orders of a file to pick lists, as \"Collega ord. a lista\n"
+    "                 prel.\" does, sending their parcels out with --exit; exit and ship date are\n"
+    "                 the saved GeneraUscita and AssDataSped unless told (0 none, 1 today, 2 the\n"
+    "                 order date)\n"
+    "  exit-parcels [--yes] FILE_NUMBER\n"
+    "                 send out at their order's date the parcels still in stock of a file's\n"
+    "                 orders already on a pick list (\"Uscita massiva alla data ord.\")\n"
     "\n"
     "Options:\n"
     "  --home DIR     installation folder (default: CORVELANE_HOME, else the program's folder)\n"
@@ -644,6 +661,14 @@ int main(int argc, char* argv[]) {
             return needsUser(args) ? runPdfPairingCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("pdf-merge"))
             return needsUser(args) ? runPdfMergeCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("position-pallet"))
+            return needsUser(args) ? runPositionPalletCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("confirm-orders"))
+            return needsUser(args) ? runConfirmOrdersCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("create-pick-lists"))
+            return needsUser(args) ? runCreatePickListsCommand(args.rest, args.user) : kError;
+        if (args.command == QLatin1String("exit-parcels"))
+            return needsUser(args) ? runExitParcelsCommand(args.rest, args.user) : kError;
         if (args.command == QLatin1String("print-job"))
             return printJob(args);
         if (args.command == QLatin1String("export"))

@@ -32,9 +32,10 @@ QStringList scriptFiles(SchemaKind kind) {
     case SchemaKind::UserDatabase:
         return {QStringLiteral("user.sql")};
     case SchemaKind::Warehouse:
-        return {QStringLiteral("warehouse.sql"), QStringLiteral("warehouse_inbound.sql"),
+        return {QStringLiteral("warehouse.sql"),        QStringLiteral("warehouse_inbound.sql"),
                 QStringLiteral("warehouse_orders.sql"), QStringLiteral("warehouse_exit.sql"),
-                QStringLiteral("warehouse_entry.sql"), QStringLiteral("warehouse_replica_inbound.sql")};
+                QStringLiteral("warehouse_entry.sql"),  QStringLiteral("warehouse_replica_inbound.sql"),
+                QStringLiteral("warehouse_dispatch.sql")};
     case SchemaKind::Documents:
         return {QStringLiteral("documents.sql"), QStringLiteral("documents_inbound.sql"),
                 QStringLiteral("documents_replica_inbound.sql")};

@@ -78,6 +78,33 @@ QString linkParcelToCarton();
 // A run closed: "LAVORAZIONE FINITA". :ID.
 QString closePickingRun();
 
+// --- Confirmation and pick lists ------------------------------------------------------------
+
+// The columns of an order that confirmation decides on (for OrderLookup): its depositor's date
+// and eight counts over its requested lines and committed parcels: lines without parcel
+// (TOT_COLLI_MANCANTI), set-aside parcels (TOT_APPARTAGGI), deferred splits not done
+// (TOT_SPACCA_DIFF), parcels in no carton (TOT_COLLI_NOCART), parcels in an open carton
+// (TOT_CARTONIAPERTI), parcels (TOT_COLLI), cartons (TOT_CARTONI), parcels in no picking run
+// (TOT_COLLI_DALAV).
+QString confirmationOrderColumns();
+// An order confirmed with its parcels and cartons. :COLLI, :CARTONI, :OP, :CODICE.
+QString confirmOrder();
+// The depositor's document on the order's picking runs. :DATA, :NUMERO, :ORDINE.
+QString invoiceOnPickingRuns();
+
+// The columns of an order that pick list creation decides on (for OrderLookup).
+QString pickListOrderColumns();
+// The parcels committed to an order, by code. :ORDINE.
+QString committedParcels();
+// A pick list. :CODICE, :CODICEABARRE, :DATACREAZIONE, :DEPOSITANTE, :DATASPEDIZIONE.
+QString insertPickList();
+// An order linked to a pick list. :LISTA, :OP, :CODICE.
+QString linkOrderToPickList();
+// The orders of a Shipment No, with their list and date. :NUMEROORDINEDEP. With
+// committedParcels(), the parcels of a Shipment No's orders: two lookups each served by its
+// index, where one join may let the planner walk every parcel for each shipment.
+QString ordersOfShipment();
+
 } // namespace OrderSql
 
 } // namespace corvelane

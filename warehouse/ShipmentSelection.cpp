@@ -12,7 +12,7 @@ QString ShipmentSelection::sql(const Request& request) {
                        .arg(request.columns, fb::identifier(request.nameColumn));
     if (request.onlyBrtAndPlt)
         text += QStringLiteral(" AND SHIPM_TYPE IN ('BRT', 'PLT')");
-    return text + QStringLiteral(" ORDER BY PROG_NR");
+    return text + QStringLiteral(" ORDER BY ") + request.orderBy;
 }
 
 QString ShipmentSelection::countSql(const Request& request) {

@@ -30,6 +30,8 @@ public:
         bool onlyBrtAndPlt = false;
         // The columns of CORVELANE a step reads, as SQL text.
         QString columns = QStringLiteral("ID, PROG_NR");
+        // The order of the rows, as SQL text.
+        QString orderBy = QStringLiteral("PROG_NR");
     };
 
     static QString sql(const Request& request);

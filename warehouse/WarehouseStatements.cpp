@@ -2,6 +2,8 @@
 
 #include "warehouse/ImportColliSpeciali.h"
 #include "warehouse/OrderStatements.h"
+#include "warehouse/ParcelExit.h"
+#include "warehouse/PosizionaPallet.h"
 #include "warehouse/QualificazioneExit.h"
 #include "warehouse/RsParcelCopy.h"
 #include "warehouse/ShipmentSelection.h"
@@ -72,6 +74,32 @@ void addOrderStatements(std::vector<WarehouseStatement>& all) {
         all.push_back({T::Warehouse, OrderSql::nextValue(QString::fromLatin1(generator))});
 }
 
+// Pallet positioning, order confirmation, pick lists and parcel exit.
+void addDispatchStatements(std::vector<WarehouseStatement>& all) {
+    using T = WarehouseStatement::Target;
+    for (const QString& sql :
+         {TPosizionaPallet::palletSql(), TPosizionaPallet::positionSql(),
+          TPosizionaPallet::updatePalletSql(false), TPosizionaPallet::updatePalletSql(true),
+          TPosizionaPallet::movementSql(), OrderLookup::sql(OrderSql::confirmationOrderColumns()),
+          OrderSql::confirmOrder(), OrderSql::invoiceOnPickingRuns(),
+          OrderLookup::sql(OrderSql::pickListOrderColumns()), OrderSql::committedParcels(),
+          OrderSql::insertPickList(), OrderSql::linkOrderToPickList(), OrderSql::ordersOfShipment(),
+          ParcelExit::updateParcelSql(ParcelExit::ShipDate::Untouched),
+          ParcelExit::updateParcelSql(ParcelExit::ShipDate::Given), ParcelExit::movementSql(),
+          ParcelExit::PalletExitMark::readSql(), ParcelExit::PalletExitMark::markSql(),
+          OrderSql::nextValue(QStringLiteral("CODICELISPRELCOUNTER"))})
+        all.push_back({T::Warehouse, sql});
+    for (const char* column : {"CORVELANE_NAME", "CORVELANE_NAME01REPLICA"}) {
+        ShipmentSelection::Request request;
+        request.nameColumn = QString::fromLatin1(column);
+        request.columns =
+            QStringLiteral("ID, PROG_NR, EXTRA_REF_ORD, DELIVERY_TO_ZELKOCARGO, NUMLISTAREPLICA");
+        request.orderBy = QStringLiteral("NUMLISTAREPLICA, PROG_NR");
+        all.push_back({T::Archive, ShipmentSelection::sql(request)});
+        all.push_back({T::Archive, ShipmentSelection::countSql(request)});
+    }
+}
+
 } // namespace
 
 std::vector<WarehouseStatement> warehouseStatements() {
@@ -112,6 +140,7 @@ std::vector<WarehouseStatement> warehouseStatements() {
     all.push_back({T::Documents, StockFileWriter::documentsGridSql()});
     addOrderStatements(all);
     addExitStatements(all);
+    addDispatchStatements(all);
     return all;
 }
 

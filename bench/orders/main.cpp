@@ -1,6 +1,8 @@
 // The orders benchmark: a file of generated shipments (ten cartons each) whose cartons stand as
-// entered parcels on a positioned pallet, turned into orders ("Import ordini") and picked
-// ("Picking virtuale") on a fresh demo installation, each beside its floor measured in the same
+// entered parcels on one positioned pallet, turned into orders ("Import ordini"), picked
+// ("Picking virtuale"), confirmed ("Conferma ordini"), linked to pick lists with the exit
+// ("Collega ord. a lista prel.") and, once the exit is undone, sent out again by parcel exit
+// ("Uscita massiva") on a fresh demo installation, each beside its floor measured in the same
 // run on another fresh installation: the same inserts and updates, each statement prepared
 // once, one transaction per database, no checks. The "run" script beside this file drives it.
 //
@@ -18,9 +20,13 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/AcquisizioneOrdini.h"
+#include "warehouse/ConfermaOrdini.h"
+#include "warehouse/CreaListaPrelievo.h"
 #include "warehouse/OperationRunner.h"
 #include "warehouse/OrderStatements.h"
+#include "warehouse/ParcelExit.h"
 #include "warehouse/PickingOrdini.h"
+#include "warehouse/UscitaColli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +35,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -117,26 +124,59 @@ void install(const QString& home, int shipments) {
     w.commit();
 }
 
-void module(const QString& home, int shipments, Times& orders, Times& picking) {
+// The steps timed, in their order.
+enum Step { ImportOrders, VirtualPicking, ConfirmOrders, CreatePickLists, ExitParcels, kSteps };
+const char* const kStepNames[kSteps] = {"import-orders", "virtual-picking", "confirm-orders",
+                                        "create-pick-lists", "exit-parcels"};
+using StepTimes = std::array<Times, kSteps>;
+
+// The exit taken back, the lists kept: what a run of pick lists without the exit leaves.
+void undoExit(const QString& home) {
+    fb::Attachment warehouse;
+    warehouse.connect(DemoInstallation(home).warehouseDatabase().toStdString(), bench::login());
+    fb::Transaction w(warehouse);
+    for (const char* sql : {"UPDATE DETTCOLL SET USCITO = 0", "DELETE FROM MOVCOL WHERE CAUSALE = 'OUT'",
+                            "UPDATE PALLET SET USCITO = 0, ULTIMOCOLLOUSCITO = NULL"})
+        warehouse.executeImmediate(w, sql);
+    w.commit();
+}
+
+void run(const char* step, Interaction& ui, std::unique_ptr<WarehouseOperation> operation, Times& times) {
+    OperationResult result;
+    times.keepBest(measure([&] { result = OperationRunner(ui).run(std::move(operation)); }));
+    if (result.outcome != OperationResult::Outcome::Done)
+        qFatal("%s did not complete: %s", step, qPrintable(result.message));
+}
+
+void module(const QString& home, int shipments, StepTimes& times) {
     install(home, shipments);
     Silent ui;
+    const QString file = QString::fromLatin1(kFile);
+    {
+        auto context = createHostContext(ui, DemoInstallation::kUserNumber, false);
+        TDataModuleCorvelane dataModule(*context);
+        run("import-orders", ui,
+            std::make_unique<TAcquisizioneOrdini>(
+                dataModule, ui, TAcquisizioneOrdini::Request{file, QStringLiteral("12/03/2024")}),
+            times[ImportOrders]);
+        run("virtual-picking", ui,
+            std::make_unique<TPickingOrdini>(dataModule, ui,
+                                             TPickingOrdini::Request{file, TPickingOrdini::SignAndCounter}),
+            times[VirtualPicking]);
+        run("confirm-orders", ui,
+            std::make_unique<TConfermaOrdini>(dataModule, ui,
+                                              TConfermaOrdini::Request{file, QStringLiteral("F1")}),
+            times[ConfirmOrders]);
+        run("create-pick-lists", ui,
+            std::make_unique<TCreaListaPrelievo>(
+                dataModule, ui, TCreaListaPrelievo::Request{file, true, TCreaListaPrelievo::Today}),
+            times[CreatePickLists]);
+    }
+    undoExit(home);
     auto context = createHostContext(ui, DemoInstallation::kUserNumber, false);
     TDataModuleCorvelane dataModule(*context);
-    OperationResult result;
-    orders.keepBest(measure([&] {
-        result = OperationRunner(ui).run(std::make_unique<TAcquisizioneOrdini>(
-            dataModule, ui,
-            TAcquisizioneOrdini::Request{QString::fromLatin1(kFile), QStringLiteral("12/03/2024")}));
-    }));
-    if (result.outcome != OperationResult::Outcome::Done)
-        qFatal("import-orders did not complete: %s", qPrintable(result.message));
-    picking.keepBest(measure([&] {
-        result = OperationRunner(ui).run(std::make_unique<TPickingOrdini>(
-            dataModule, ui,
-            TPickingOrdini::Request{QString::fromLatin1(kFile), TPickingOrdini::SignAndCounter}));
-    }));
-    if (result.outcome != OperationResult::Outcome::Done)
-        qFatal("virtual-picking did not complete: %s", qPrintable(result.message));
+    run("exit-parcels", ui, std::make_unique<TUscitaColli>(dataModule, ui, TUscitaColli::Request{file}),
+        times[ExitParcels]);
 }
 
 qint64 next(fb::Statement& generator) {
@@ -265,14 +305,103 @@ void floorPicking(fb::Attachment& warehouse) {
     w.commit();
 }
 
-void floor(const QString& home, int shipments, Times& orders, Times& picking) {
+// The floor of order confirmation: per order the two updates.
+void floorConfirm(fb::Attachment& warehouse) {
+    fb::Transaction w(warehouse);
+    fb::Statement orders(w, "SELECT CODICE FROM ORDINI ORDER BY CODICE");
+    fb::Statement confirm(w, OrderSql::confirmOrder().toStdString());
+    fb::Statement invoice(w, OrderSql::invoiceOnPickingRuns().toStdString());
+    confirm.set("COLLI", kCartons).set("CARTONI", kCartons).set("OP", 1);
+    invoice.set("DATA", QDate(2024, 3, 12)).set("NUMERO", QStringLiteral("F1"));
+    orders.execute();
+    while (orders.fetch()) {
+        const qint64 order = orders.integer(0);
+        confirm.set("CODICE", order).execute();
+        invoice.set("ORDINE", order).execute();
+    }
+    w.commit();
+}
+
+// The parcels of every order, read before the writing (as the steps' checks do).
+std::vector<std::pair<qint64, std::vector<std::pair<qint64, qint64>>>> parcelsByOrder(fb::Transaction& w,
+                                                                                      const char* ordersSql) {
+    fb::Statement orders(w, ordersSql);
+    fb::Statement parcels(w, OrderSql::committedParcels().toStdString());
+    std::vector<std::pair<qint64, std::vector<std::pair<qint64, qint64>>>> all;
+    orders.execute();
+    while (orders.fetch()) {
+        all.emplace_back(orders.integer(0), std::vector<std::pair<qint64, qint64>>{});
+        parcels.set("ORDINE", all.back().first);
+        parcels.execute();
+        while (parcels.fetch())
+            all.back().second.emplace_back(parcels.integer("CODICECOLLO"), parcels.integer("PALLET"));
+    }
+    return all;
+}
+
+// The exit of the parcels of every order: the update, the movement, and each pallet marked
+// once at the end.
+void floorExit(fb::Transaction& w,
+               const std::vector<std::pair<qint64, std::vector<std::pair<qint64, qint64>>>>& all,
+               bool lists) {
+    fb::Statement sequence(w, "SELECT GEN_ID(NSEQUENZAMOVCOLCOUNTER, 1) FROM RDB$DATABASE");
+    fb::Statement listCode(w, OrderSql::nextValue(QStringLiteral("CODICELISPRELCOUNTER")).toStdString());
+    fb::Statement list(w, OrderSql::insertPickList().toStdString());
+    fb::Statement link(w, OrderSql::linkOrderToPickList().toStdString());
+    fb::Statement update(
+        w, ParcelExit::updateParcelSql(lists ? ParcelExit::ShipDate::Given : ParcelExit::ShipDate::Untouched)
+               .toStdString());
+    fb::Statement movement(w, ParcelExit::movementSql().toStdString());
+    fb::Statement mark(w, ParcelExit::PalletExitMark::markSql().toStdString());
+    const QDate today(2024, 3, 13), date(2024, 3, 12);
+    list.set("DEPOSITANTE", QStringLiteral("DEMO")).set("DATACREAZIONE", today).set("DATASPEDIZIONE", today);
+    link.set("OP", 1);
+    update.set("OGGI", today).set("OP", 1);
+    if (lists)
+        update.set("DATASPEDIZIONE", today);
+    movement.set("NSEQUENZA", next(sequence)).set("DEPOSITANTE", QStringLiteral("DEMO")).set("OP", 1);
+    std::map<qint64, qint64> lastOfPallet;
+    for (const auto& [order, parcels] : all) {
+        if (lists) {
+            const qint64 code = next(listCode);
+            list.set("CODICE", code)
+                .set("CODICEABARRE", QStringLiteral("SL%1").arg(code, 6, 10, QLatin1Char('0')));
+            list.execute();
+            link.set("LISTA", code).set("CODICE", order).execute();
+        }
+        for (const auto& [parcel, pallet] : parcels) {
+            update.set("CODICECOLLO", parcel).execute();
+            movement.set("DATA", date).set("CODICECOLLO", parcel).set("ORDINE", order).execute();
+            lastOfPallet[pallet] = parcel;
+        }
+    }
+    for (const auto& [pallet, parcel] : lastOfPallet)
+        mark.set("COLLO", parcel).set("DATA", date).set("OP", 1).set("PALLET", pallet).execute();
+    w.commit();
+}
+
+void floor(const QString& home, int shipments, StepTimes& times) {
     install(home, shipments);
     const DemoInstallation demo(home);
-    fb::Attachment archive, warehouse;
-    archive.connect(demo.mainArchive().toStdString(), bench::login());
+    {
+        fb::Attachment archive, warehouse;
+        archive.connect(demo.mainArchive().toStdString(), bench::login());
+        warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
+        times[ImportOrders].keepBest(measure([&] { floorOrders(archive, warehouse); }));
+        times[VirtualPicking].keepBest(measure([&] { floorPicking(warehouse); }));
+        times[ConfirmOrders].keepBest(measure([&] { floorConfirm(warehouse); }));
+        times[CreatePickLists].keepBest(measure([&] {
+            fb::Transaction w(warehouse);
+            floorExit(w, parcelsByOrder(w, "SELECT CODICE FROM ORDINI ORDER BY CODICE"), true);
+        }));
+    }
+    undoExit(home);
+    fb::Attachment warehouse;
     warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
-    orders.keepBest(measure([&] { floorOrders(archive, warehouse); }));
-    picking.keepBest(measure([&] { floorPicking(warehouse); }));
+    times[ExitParcels].keepBest(measure([&] {
+        fb::Transaction w(warehouse);
+        floorExit(w, parcelsByOrder(w, "SELECT CODICE FROM ORDINI ORDER BY CODICE"), false);
+    }));
 }
 
 } // namespace
@@ -290,34 +419,34 @@ int main(int argc, char** argv) {
         qFatal("no temporary folder");
     const QString folder = work.path() + QLatin1Char('/');
 
-    std::printf("%9s  %-15s %10s %10s %7s   %10s %10s %7s\n", "shipments", "step", "module s", "floor s",
+    std::printf("%9s  %-17s %10s %10s %7s   %10s %10s %7s\n", "shipments", "step", "module s", "floor s",
                 "ratio", "module CPU", "floor CPU", "ratio");
-    std::map<int, std::pair<double, double>> perSize;
+    std::map<int, StepTimes> perSize;
     for (const int shipments : sizes) {
-        Times moduleOrders, modulePicking, floorOrdersTimes, floorPickingTimes;
+        StepTimes moduleTimes, floorTimes;
         const int runs = shipments > 2000 ? 1 : 2;
         for (int run = 0; run < runs; ++run) {
-            module(folder + QStringLiteral("module"), shipments, moduleOrders, modulePicking);
-            floor(folder + QStringLiteral("floor"), shipments, floorOrdersTimes, floorPickingTimes);
+            module(folder + QStringLiteral("module"), shipments, moduleTimes);
+            floor(folder + QStringLiteral("floor"), shipments, floorTimes);
         }
-        const auto print = [&](const char* step, const Times& m, const Times& f) {
-            std::printf("%9d  %-15s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f\n", shipments, step, m.wall,
-                        f.wall, m.wall / f.wall, m.cpu, f.cpu, m.cpu / f.cpu);
-        };
-        print("import-orders", moduleOrders, floorOrdersTimes);
-        print("virtual-picking", modulePicking, floorPickingTimes);
+        for (int step = 0; step < kSteps; ++step) {
+            const Times& m = moduleTimes[std::size_t(step)];
+            const Times& f = floorTimes[std::size_t(step)];
+            std::printf("%9d  %-17s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f\n", shipments, kStepNames[step],
+                        m.wall, f.wall, m.wall / f.wall, m.cpu, f.cpu, m.cpu / f.cpu);
+        }
         std::fflush(stdout);
-        perSize[shipments] = {moduleOrders.wall, modulePicking.wall};
+        perSize[shipments] = moduleTimes;
     }
     if (perSize.size() >= 2) {
         const auto& [small, smallTimes] = *perSize.begin();
         const auto& [large, largeTimes] = *perSize.rbegin();
         const double size = double(large) / small;
-        std::printf(
-            "growth from %d to %d shipments (x%.0f): import-orders x%.2f, virtual-picking x%.2f (linear: "
-            "x%.0f)\n",
-            small, large, size, largeTimes.first / smallTimes.first, largeTimes.second / smallTimes.second,
-            size);
+        std::printf("growth from %d to %d shipments (linear: x%.0f):", small, large, size);
+        for (int step = 0; step < kSteps; ++step)
+            std::printf(" %s x%.2f", kStepNames[step],
+                        largeTimes[std::size_t(step)].wall / smallTimes[std::size_t(step)].wall);
+        std::printf("\n");
     }
     std::printf("target: module within 2 times its floor, growth close to linear\n");
     return 0;

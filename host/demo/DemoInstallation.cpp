@@ -549,6 +549,9 @@ static void addSampleDocument(fb::Attachment& documents) {
     transaction.commit();
 }
 
+// An active, free storage position of the warehouse, for pallet positioning.
+static constexpr const char* kFreePosition = "A01";
+
 // The entry pallet of the depositor with its storage position, and the depositor's
 // document sign.
 static void addEntryPallet(fb::Transaction& transaction) {
@@ -559,8 +562,26 @@ static void addEntryPallet(fb::Transaction& transaction) {
                                           "VALUES (GEN_ID(CODICEPALLETCOUNTER, 1), :SEGNA, :DEP)");
         pallet.set("SEGNA", DemoInstallation::kEntryPallet).set("DEP", DemoInstallation::kDepositor);
         pallet.execute();
-        fb::Statement position(transaction, "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO) VALUES (:SEGNA, 1)");
+        fb::Statement position(transaction,
+                               "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO, ATTIVA, ESTENDIA) "
+                               "VALUES (:SEGNA, 1, 1, 1)");
         position.set("SEGNA", DemoInstallation::kEntryPallet);
+        position.execute();
+    }
+    // The pallet's depositor as pallet positioning and the exit read it, and a second storage
+    // position, active and free, for pallet positioning to put the entry pallet on.
+    fb::Statement owner(transaction,
+                        "UPDATE PALLET SET CODICEDEPOSITANTE = DEPOSITANTE WHERE SEGNAPALLET = :SEGNA "
+                        "AND CODICEDEPOSITANTE IS NULL");
+    owner.set("SEGNA", DemoInstallation::kEntryPallet);
+    owner.execute();
+    fb::Statement free(transaction, "SELECT COUNT(*) FROM POSIZ WHERE CODICE = :CODICE");
+    free.set("CODICE", kFreePosition);
+    if (free.scalarInt() == 0) {
+        fb::Statement position(transaction,
+                               "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO, ATTIVA, ESTENDIA, "
+                               "APPARTAGGIO) VALUES (:CODICE, 0, 1, 1, 0)");
+        position.set("CODICE", kFreePosition);
         position.execute();
     }
     fb::Statement sign(transaction, "UPDATE CLIENTIDEP SET SIGLASEGNADOC = :SIGLA WHERE CODICE = :DEP AND "

@@ -8,11 +8,15 @@
 #include "frame/ui/QtInteraction.h"
 #include "platform/db/Error.h"
 #include "warehouse/AcquisizioneOrdini.h"
-#include "warehouse/PickingOrdini.h"
-#include "warehouse/ImportColliSpeciali.h"
-#include "warehouse/QualificazioneExit.h"
 #include "warehouse/UnionePDF.h"
+#include "warehouse/ConfermaOrdini.h"
+#include "warehouse/CreaListaPrelievo.h"
 #include "warehouse/EntrySteps.h"
+#include "warehouse/ImportColliSpeciali.h"
+#include "warehouse/PickingOrdini.h"
+#include "warehouse/PosizionaPallet.h"
+#include "warehouse/QualificazioneExit.h"
+#include "warehouse/UscitaColli.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -380,6 +384,7 @@ QWidget* TTrasfRapidoForm::buildOperations() {
                 m_console->run(std::make_unique<TImportColliSpeciali>(
                     m_dataModule, *m_ui, TImportColliSpeciali::Request{fileNumber()}));
             });
+    connectDispatchRows();
     return panel;
 }
 
@@ -466,6 +471,37 @@ void TTrasfRapidoForm::pickingVirtuale() {
     m_console->run(std::make_unique<TPickingOrdini>(
         m_dataModule, *m_ui,
         TPickingOrdini::Request{fileNumber(), std::max(0, m_modoGenCartone->checkedId())}));
+}
+
+void TTrasfRapidoForm::connectDispatchRows() {
+    auto onClick = [this](const char* name, auto slot) {
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, slot);
+    };
+    // The entry pallet onto the location; the location is normalised inside the button's run.
+    onClick("ButtonPosizionaPallet", [this] {
+        m_console->run(std::make_unique<TPosizionaPallet>(
+                           m_dataModule, *m_ui,
+                           TPosizionaPallet::Request{m_palletIngresso->text(), m_ubicazionePallet->text()}),
+                       [](WarehouseOperation& step) {
+                           return static_cast<TPosizionaPallet&>(step).NormalizzaUbicazione();
+                       });
+    });
+    onClick("ButtonConfermaOrdini", [this] {
+        m_console->run(std::make_unique<TConfermaOrdini>(
+            m_dataModule, *m_ui,
+            TConfermaOrdini::Request{fileNumber(), m_numDoc->text(),
+                                     std::max(0, m_riferimentoDoc->checkedId())}));
+    });
+    onClick("ButtonCollegaOrdListaPrel", [this] {
+        m_console->run(std::make_unique<TCreaListaPrelievo>(
+            m_dataModule, *m_ui,
+            TCreaListaPrelievo::Request{fileNumber(), m_generaUscita->isChecked(),
+                                        std::max(0, m_assDataSped->checkedId())}));
+    });
+    onClick("ButtonUscitaMassiva", [this] {
+        m_console->run(
+            std::make_unique<TUscitaColli>(m_dataModule, *m_ui, TUscitaColli::Request{fileNumber()}));
+    });
 }
 
 void TTrasfRapidoForm::packingListMassivo() {

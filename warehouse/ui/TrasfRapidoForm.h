@@ -72,6 +72,9 @@ private:
     // "Import prodotti collo" and "Crea doc. in. + In. colli".
     void importProdottiCollo();
     void creaDocIn();
+    // "Posiziona pallet", "Conferma ordini", "Collega ord. a lista prel." and the hidden
+    // "Uscita massiva alla data ord.".
+    void connectDispatchRows();
 
     std::unique_ptr<QtInteraction> m_ownInteraction;
     Interaction* m_ui = nullptr;

@@ -1,0 +1,104 @@
+-- The host warehouse database, continued: what pallet positioning, order confirmation, pick
+-- lists and parcel exit read and write. Tables declared again here merge with their earlier
+-- declarations (only the columns a table lacks are added).
+
+-- Pallets: where they stand, whether they have left, the kind of goods they hold ("MONO" or
+-- "MULTI"), and the mark of their exit (the last parcel out; DATAENTRATA then holds the exit
+-- date). A pallet that is NONREMOVIBILE never leaves.
+CREATE TABLE PALLET (
+    CODICE INTEGER NOT NULL,
+    CODICEDEPOSITANTE VARCHAR(20),
+    POSIZIONE VARCHAR(20),
+    ENTRATO SMALLINT,
+    USCITO SMALLINT,
+    TIPOREFERENZA VARCHAR(10),
+    NONREMOVIBILE SMALLINT,
+    ULTIMOCOLLOUSCITO INTEGER,
+    DATAENTRATA DATE,
+    OP2 INTEGER,
+    CONSTRAINT PK_PALLET PRIMARY KEY (CODICE)
+);
+
+CREATE INDEX IDX_PALLET_SEGNAPALLET ON PALLET (SEGNAPALLET);
+CREATE INDEX IDX_PALLET_POSIZIONE ON PALLET (POSIZIONE);
+
+-- Storage positions: in use (ATTIVA), how many pallets they take (ESTENDIA), and whether they
+-- are kept for set-aside parcels (APPARTAGGIO).
+CREATE TABLE POSIZ (
+    CODICE VARCHAR(30) NOT NULL,
+    ATTIVA SMALLINT,
+    ESTENDIA INTEGER,
+    APPARTAGGIO SMALLINT,
+    CONSTRAINT PK_POSIZ PRIMARY KEY (CODICE)
+);
+
+-- Pallet movements; a pallet put on a position is causal "POS".
+CREATE TABLE MOVPAL (
+    CODICE INTEGER NOT NULL,
+    CAUSALE VARCHAR(10),
+    DATA DATE,
+    DEPOSITANTE VARCHAR(20),
+    CODICEPALLET INTEGER,
+    POSIZIONE VARCHAR(30),
+    OP1 INTEGER,
+    OP2 INTEGER,
+    CONSTRAINT PK_MOVPAL PRIMARY KEY (CODICE)
+);
+
+CREATE INDEX IDX_MOVPAL_CODICEPALLET ON MOVPAL (CODICEPALLET);
+
+-- Parcels: the set-aside list that holds one, the day it was shipped.
+CREATE TABLE DETTCOLL (
+    CODICECOLLO INTEGER NOT NULL,
+    IDLISTAAPPARTAGGIO INTEGER,
+    DATASPEDIZIONE DATE,
+    DATAULTIMAMODIFICA DATE,
+    CONSTRAINT PK_DETTCOLL PRIMARY KEY (CODICECOLLO)
+);
+
+-- The parcels of a pallet still standing on it are counted at every exit.
+CREATE INDEX IDX_DETTCOLL_PALLET_ENTRATO ON DETTCOLL (PALLET, ENTRATO);
+CREATE INDEX IDX_DETTCOLL_ORDINEIMPEGNO ON DETTCOLL (CODICEORDINEIMPEGNO);
+
+-- Orders: confirmed (STATUS 1) with their parcels and cartons, then linked to a pick list.
+CREATE TABLE ORDINI (
+    CODICE INTEGER NOT NULL,
+    DATA DATE,
+    STATUS SMALLINT,
+    CONFSPEDQUANTITAMERCE INTEGER,
+    CONFSPEDNUMEROCARTONI INTEGER,
+    CONFERMABILE SMALLINT,
+    LISTADIPRELIEVO INTEGER,
+    CONSTRAINT PK_ORDINI PRIMARY KEY (CODICE)
+);
+
+-- The depositor's document (invoice or delivery note) on the picking runs of a confirmed
+-- order: "PRESENTE FATTURA DEP".
+CREATE TABLE LANCILAVORAZIONE (
+    ID INTEGER NOT NULL,
+    DATAFATTURADEP DATE,
+    NUMEROFATTURADEP VARCHAR(30),
+    CONSTRAINT PK_LANCILAVORAZIONE PRIMARY KEY (ID)
+);
+
+CREATE INDEX IDX_LANCILAVORAZIONE_ORDINE ON LANCILAVORAZIONE (ORDINEZELKO);
+
+-- Pick lists, labelled "SL" and the code as six digits.
+CREATE TABLE LISPREL (
+    CODICE INTEGER NOT NULL,
+    CODICEABARRE VARCHAR(20),
+    DATACREAZIONE DATE,
+    CODICEDEPOSITANTE VARCHAR(20),
+    DATASPEDIZIONE DATE,
+    CONSTRAINT PK_LISPREL PRIMARY KEY (CODICE)
+);
+
+-- The depositor's single pallet (a PALLET code), which never leaves.
+CREATE TABLE CLIENTIDEP (
+    CODICE VARCHAR(20) NOT NULL,
+    PALLETUNICO INTEGER,
+    CONSTRAINT PK_CLIENTIDEP PRIMARY KEY (CODICE)
+);
+
+CREATE GENERATOR CODICEMOVPALCOUNTER;
+CREATE GENERATOR CODICELISPRELCOUNTER;
