@@ -165,11 +165,6 @@ TEST(ArchiveConnector, ARefusedLoginStopsTheConnectorWithTheServersReason) {
         }
         EXPECT_TRUE(ui.unexpected.isEmpty());
     }
-    {
-        fb::Attachment drop;
-        drop.connect((QStringLiteral("localhost:") + remote).toStdString(),
-                     {"SYSDBA", test::FirebirdServer::password().toStdString()});
-    }
     QFile::remove(remote);
 }
 
