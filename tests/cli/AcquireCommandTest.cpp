@@ -453,6 +453,21 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
     EXPECT_EQ(shipmentsOf("F-DUE-A"), QStringLiteral("2 3"));
     EXPECT_EQ(shipmentsOf("F-DUE-B"), QStringLiteral("2 3"));
 
+    // Another program in the middle of writing the same file (its registration not yet
+    // committed, its shipments not yet visible): refused, nothing written.
+    {
+        fb::Transaction writing(*main);
+        fb::Statement claim(writing, "INSERT INTO CORVELANE_FILE (CORVELANE_NAME) VALUES ('F-DUE-C')");
+        claim.execute();
+        const Result refused = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                         QStringLiteral("--skip-first-line"), third});
+        EXPECT_GT(refused.exitCode, 0);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato "
+                                                        "acquisito o è in acquisizione da un altro programma")))
+            << refused.out.toStdString() << refused.err.toStdString();
+        EXPECT_EQ(shipmentsOf("F-DUE-C"), QStringLiteral("0 0"));
+    }
+
     // The same file twice at once: one acquires it, the other is refused and writes nothing.
     const std::vector<Result> runs = together({third, third});
     int acquired = 0;
