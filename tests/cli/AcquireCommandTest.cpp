@@ -46,8 +46,7 @@ QStringList withHome(const test::TestInstallation& installation, const QStringLi
            arguments;
 }
 
-// The command line program on the test's installation. The test holds no connection while
-// it runs: an embedded database is opened by one process at a time.
+// The command line program on the test's installation.
 Result runCommand(const test::TestInstallation& installation, const QStringList& arguments) {
     QProcess process;
     process.start(kProgram, withHome(installation, arguments));
