@@ -335,7 +335,6 @@ int cancel(const Arguments& args) {
     case Outcome::Declined:
         return kRefused;
     case Outcome::Failed:
-    case Outcome::PalletsLeft:
         break;
     }
     return kError;

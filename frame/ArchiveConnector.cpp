@@ -62,23 +62,35 @@ ArchiveConnector::NetworkFolder ArchiveConnector::rewriteNetworkFolder(const QSt
     return result;
 }
 
-bool ArchiveConnector::attempt(fb::Attachment& database, const QString& name, const QString& user,
-                               const QString& password) {
+ArchiveConnector::Try ArchiveConnector::attempt(fb::Attachment& database, const QString& name,
+                                                const QString& user, const QString& password) {
     const fb::ConnectOptions options{user.toStdString(), password.toStdString()};
     const std::string path = name.toStdString();
     try {
         database.connect(path, options);
-        return true;
-    } catch (const fb::Error&) {
+        return Try::Connected;
+    } catch (const fb::Error& e) {
+        // A server that refuses the login has been reached: opening the same files another
+        // way would only get round its refusal.
+        if (e.loginRefused()) {
+            m_ui.error(QStringLiteral("Apertura / creazione del database non riuscita!") + QLatin1Char('\n') +
+                       e.text());
+            return Try::Stopped;
+        }
+        // The file is there, held by another program: neither missing nor to be created.
+        if (e.databaseInUse()) {
+            m_ui.error(QStringLiteral("L'archivio %1 è in uso da un altro programma").arg(name));
+            return Try::Stopped;
+        }
     }
     if (!m_createsMissing)
-        return false;
+        return Try::Failed;
     try {
         database.create(path, options);
         m_ui.information(QStringLiteral("Effettuata creazione data base"));
-        return true;
+        return Try::Connected;
     } catch (const fb::Error&) {
-        return false;
+        return Try::Failed;
     }
 }
 
@@ -103,14 +115,18 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
     const QString serverFolder = ini.value(kSection, QStringLiteral("PercorsoDatabase"));
     const QString pathOnServer = ini.value(kSection, QStringLiteral("Percorso Nel Server"));
 
-    if (!server.isEmpty() && !alias.isEmpty() &&
-        attempt(database, server + QLatin1Char(':') + alias, login, secret))
-        return true;
+    if (!server.isEmpty() && !alias.isEmpty()) {
+        switch (attempt(database, server + QLatin1Char(':') + alias, login, secret)) {
+        case Try::Connected: return true;
+        case Try::Stopped: return false;
+        case Try::Failed: break; // the server cannot be reached or does not know the alias
+        }
+    }
 
     if (!serverFolder.isEmpty()) {
         const QString shared = withTrailingSeparator(
             QStringLiteral("\\\\") + server + QLatin1Char('\\') + serverFolder, QLatin1Char('\\'));
-        return attempt(database, shared + fileName, login, secret);
+        return attempt(database, shared + fileName, login, secret) == Try::Connected;
     }
 
     const NetworkFolder network = rewriteNetworkFolder(folder, pathOnServer);
@@ -124,8 +140,11 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
         return false;
     }
     folder = network.folder;
-    if (attempt(database, folder + fileName, login, secret))
-        return true;
+    switch (attempt(database, folder + fileName, login, secret)) {
+    case Try::Connected: return true;
+    case Try::Stopped: return false;
+    case Try::Failed: break;
+    }
     if (network.kind == NetworkFolder::Kind::NamedShare) {
         m_ui.error(QStringLiteral(
             "Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo "
@@ -159,7 +178,7 @@ bool ArchiveConnector::connect(fb::Attachment& database, QString folder, QString
     // Only a Windows path starts with a drive letter that the server's own letter replaces.
     if (!drive.isEmpty() && path.size() > 1 && path[1] == QLatin1Char(':'))
         path.replace(0, 1, drive.left(1));
-    return attempt(database, computer + QLatin1Char(':') + path, login, secret);
+    return attempt(database, computer + QLatin1Char(':') + path, login, secret) == Try::Connected;
 }
 
 } // namespace corvelane

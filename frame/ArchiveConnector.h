@@ -52,7 +52,12 @@ public:
     static NetworkFolder rewriteNetworkFolder(const QString& folder, const QString& pathOnServer);
 
 private:
-    bool attempt(fb::Attachment& database, const QString& name, const QString& user, const QString& password);
+    enum class Try {
+        Connected,
+        Failed,  // not reached or not opened: the next way may do better
+        Stopped, // refused with a reason already told to the user: no other way is tried
+    };
+    Try attempt(fb::Attachment& database, const QString& name, const QString& user, const QString& password);
 
     Interaction& m_ui;
     bool m_createsMissing = true;

@@ -5,6 +5,7 @@
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
 #include "intake/FilePallets.h"
+#include "platform/db/DistributedTransaction.h"
 #include "platform/db/Error.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -39,9 +40,11 @@ constexpr const char* kDeleteFile =
     "      DELETE FROM CLIENTI WHERE CODICE = :V_CLIENTE;\n"
     "  END\n"
     "  DELETE FROM CORVELANE WHERE CORVELANE_NAME = :CORVELANE_NAME;\n"
+    "  DELETE FROM CORVELANE_FILE WHERE CORVELANE_NAME = :CORVELANE_NAME;\n"
     "END";
 
-void rollbackQuietly(fb::Transaction& transaction) {
+template <class T>
+void rollbackQuietly(T& transaction) {
     try {
         transaction.rollback();
     } catch (const fb::Error&) {
@@ -74,18 +77,26 @@ AcquisitionCancellation::Outcome AcquisitionCancellation::run(const QString& typ
 
     // One snapshot of the main archive from the checks to the deletion: a shipment that
     // another user changes meanwhile (a transfer to the warehouse, say) makes the deletion
-    // fail on that row instead of going unnoticed.
-    const auto transaction = concurrencyTransaction(m_context.IBDatabase1());
+    // fail on that row instead of going unnoticed. The dispenser's part joins the same
+    // transaction, so that both archives commit together.
+    fb::DistributedTransaction both({&m_context.IBDatabase1(), &m_dispenser},
+                                    fb::TransactionOptions::concurrencyNoWait());
     QStringList sharingFiles;
-    if (const auto refused = check(*transaction, fileNumber, sharingFiles)) {
-        rollbackQuietly(*transaction);
+    try {
+        both.start();
+    } catch (const fb::Error& e) {
+        m_ui.warning(e.text());
+        return Outcome::Failed;
+    }
+    if (const auto refused = check(both.on(m_context.IBDatabase1()), fileNumber, sharingFiles)) {
+        rollbackQuietly(both);
         return *refused;
     }
     if (!confirm(sharingFiles)) {
-        rollbackQuietly(*transaction);
+        rollbackQuietly(both);
         return Outcome::Declined;
     }
-    return remove(*transaction, fileNumber);
+    return remove(both, fileNumber);
 }
 
 std::optional<AcquisitionCancellation::Outcome> AcquisitionCancellation::check(fb::Transaction& transaction,
@@ -144,8 +155,9 @@ bool AcquisitionCancellation::confirm(const QStringList& sharingFiles) {
     return m_ui.review(QStringLiteral("Conferma"), lines, true);
 }
 
-AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::Transaction& transaction,
+AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::DistributedTransaction& both,
                                                                  const QString& fileNumber) {
+    fb::Transaction& transaction = both.on(m_context.IBDatabase1());
     QString depositor;
     bool contacts = false;
     try {
@@ -153,7 +165,7 @@ AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::Transaction
         contacts =
             m_context.ValoreTabX(QStringLiteral("GenContattImportCorveLane"), false) == QLatin1String("1");
     } catch (const ParameterReadError& e) {
-        rollbackQuietly(transaction);
+        rollbackQuietly(both);
         m_ui.error(kFailure + QLatin1Char('\n') + QString::fromUtf8(e.what()));
         return Outcome::Failed;
     }
@@ -173,38 +185,26 @@ AcquisitionCancellation::Outcome AcquisitionCancellation::remove(fb::Transaction
         deletion.set("CORVELANE_NAME", fileNumber).set("CONTATTI", contacts ? 1 : 0);
         deletion.execute();
     } catch (const fb::Error& e) {
-        rollbackQuietly(transaction);
+        rollbackQuietly(both);
         m_ui.error(kFailure + QLatin1Char('\n') + e.text());
         return Outcome::Failed;
     }
 
-    const auto dispenserTransaction = concurrencyTransaction(m_dispenser);
     try {
-        m_pallets.deletePallets(*dispenserTransaction, depositor, shipmentNumbers);
+        m_pallets.deletePallets(both.on(m_dispenser), depositor, shipmentNumbers);
     } catch (const fb::Error& e) {
-        rollbackQuietly(*dispenserTransaction);
-        rollbackQuietly(transaction);
+        rollbackQuietly(both);
         m_ui.error(kPalletFailure + QLatin1Char('\n') + e.text());
         return Outcome::Failed;
     }
 
-    // The main archive first: should its commit fail, the pallets are rolled back with it.
+    // Both archives prepare, then both commit: a refusal of either leaves both unchanged.
     try {
-        transaction.commit();
+        both.commit();
     } catch (const fb::Error& e) {
-        rollbackQuietly(*dispenserTransaction);
-        rollbackQuietly(transaction);
+        rollbackQuietly(both);
         m_ui.error(kFailure + QLatin1Char('\n') + e.text());
         return Outcome::Failed;
-    }
-    try {
-        dispenserTransaction->commit();
-    } catch (const fb::Error& e) {
-        // The shipments are gone for good: say so after the pallets' failure.
-        rollbackQuietly(*dispenserTransaction);
-        m_ui.error(kPalletFailure + QLatin1Char('\n') + e.text());
-        m_ui.information(QStringLiteral("Annullamento effettuato"));
-        return Outcome::PalletsLeft;
     }
     m_ui.information(QStringLiteral("Annullamento effettuato"));
     return Outcome::Cancelled;

@@ -12,6 +12,7 @@ class Interaction;
 class TTabXForm;
 namespace fb {
 class Attachment;
+class DistributedTransaction;
 class Transaction;
 } // namespace fb
 
@@ -21,11 +22,11 @@ class Transaction;
 // the dispenser archive. A file with any shipment already transferred to the warehouse is
 // refused.
 //
-// The two archives change together: the main archive's deletion and then the pallets'
-// deletion run in two open transactions, and only when both have gone through is the main
-// archive committed, then the dispenser archive. Any failure before the first commit leaves
-// both archives as they were; only a failure of the dispenser's own commit, after the
-// shipments are gone, can leave their pallets behind, and that is reported as an error.
+// The two archives change together: the checks, the main archive's deletion and the pallets'
+// deletion run in one transaction over both, committed in two phases. Any failure, the commit
+// of either archive included, leaves both as they were; a process dying between the two
+// phases leaves both parts prepared, and the next connection to either archive settles them
+// alike (both done or neither).
 class AcquisitionCancellation {
 public:
     enum class Outcome {
@@ -36,7 +37,6 @@ public:
         AlreadyTransferred, // some shipment has gone to the warehouse
         Declined,           // the user answered No
         Failed,             // a database error or no dispenser archive; nothing changed
-        PalletsLeft,        // the shipments are gone, the dispenser's commit failed
     };
 
     // The longest File Number the shipment tables store (CORVELANE_NAME).
@@ -57,7 +57,7 @@ private:
     std::optional<Outcome> check(fb::Transaction& transaction, const QString& fileNumber,
                                  QStringList& sharingFiles);
     bool confirm(const QStringList& sharingFiles);
-    Outcome remove(fb::Transaction& transaction, const QString& fileNumber);
+    Outcome remove(fb::DistributedTransaction& both, const QString& fileNumber);
 
     TTabXForm& m_context;
     fb::Attachment& m_dispenser;

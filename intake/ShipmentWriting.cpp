@@ -14,6 +14,7 @@
 #include "intake/SnapshotCorveLane.h"
 #include "intake/WritingStage.h"
 #include "platform/db/Attachment.h"
+#include "platform/db/Error.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
@@ -151,7 +152,26 @@ void ShipmentWriting::prepare() {
     }
 }
 
+void ShipmentWriting::claimFileNumber() {
+    // The key refuses a second program that acquires the same file at the same moment, while
+    // the first one writes (a lock conflict) or once it has committed (a duplicate key): its
+    // analysis could not yet see the shipments of the first.
+    fb::Statement claim(m_transaction, "INSERT INTO CORVELANE_FILE (CORVELANE_NAME) VALUES (:CORVELANE_NAME)");
+    claim.set("CORVELANE_NAME", withAcuteAccents(m_findings.fileNumber));
+    try {
+        claim.execute();
+    } catch (const fb::Error& e) {
+        if (e.category() != fb::ErrorCategory::Constraint && e.category() != fb::ErrorCategory::LockConflict)
+            throw;
+        throw std::runtime_error(QStringLiteral("Il file con File Number [01] \"%1\" è già stato acquisito o è in "
+                                                "acquisizione da un altro programma")
+                                     .arg(m_findings.fileNumber)
+                                     .toStdString());
+    }
+}
+
 void ShipmentWriting::run() {
+    claimFileNumber();
     prepare();
     ShipmentFileReader reader(m_file.integratedFile);
     if (!reader.open(m_file.skipFirstLine))
@@ -457,6 +477,15 @@ void ShipmentWriting::endRun() {
 }
 
 void ShipmentWriting::fail(Shipment& shipment, const QString& what, const std::exception& error) {
+    // A row another program holds (a customer two acquisitions share) is no fault of the
+    // shipment: the whole file stops and writes nothing, to be acquired again afterwards.
+    if (const auto* database = dynamic_cast<const fb::Error*>(&error);
+        database && database->category() == fb::ErrorCategory::LockConflict)
+        throw std::runtime_error(QStringLiteral("Riga %1: un altro programma sta modificando gli stessi dati; il "
+                                                "file non è stato acquisito, riprovare al termine dell'altro "
+                                                "programma\n%2")
+                                     .arg(Formats::count(shipment.lastRow), database->text())
+                                     .toStdString());
     memo(what.arg(Formats::count(shipment.lastRow)));
     memo(errorText(error));
     memo(QStringLiteral("Spedizione scartata"));

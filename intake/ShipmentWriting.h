@@ -80,6 +80,8 @@ private:
         bool invoiceHolder = false;
     };
 
+    // Registers the file's File Number in the writing transaction, or refuses the file.
+    void claimFileNumber();
     void prepare();
     void writeLine(const AcquisitionLine& line);
     // The new shipment's index; its `kept` tells whether it went in.

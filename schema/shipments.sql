@@ -3,6 +3,13 @@
 -- Each field of the shipment file has a column of the same name; the comment gives its
 -- position [NN] in the file.
 
+-- One row per acquired File Number, written in the same transaction as its shipments: two
+-- programs acquiring the same file at the same moment meet on its key, and only one writes it.
+CREATE TABLE CORVELANE_FILE (
+    CORVELANE_NAME VARCHAR(20) NOT NULL,
+    CONSTRAINT PK_CORVELANE_FILE PRIMARY KEY (CORVELANE_NAME)
+);
+
 CREATE TABLE CORVELANE (
     ID INTEGER NOT NULL,
     CORVELANE_NAME VARCHAR(20), -- [01] File Number

@@ -1,6 +1,7 @@
 #include "platform/db/Attachment.h"
 
 #include "platform/db/FbApi.h"
+#include "platform/db/LimboResolution.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
@@ -76,6 +77,8 @@ void Attachment::connect(const std::string& database, const ConnectOptions& opti
     st.check();
     m_handle = handle;
     m_database = database;
+    if (options.resolvesLimbo)
+        LimboResolution(*this, options).run();
 }
 
 void Attachment::create(const std::string& database, const ConnectOptions& options, const CreateOptions& creation) {

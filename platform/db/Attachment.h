@@ -20,6 +20,9 @@ struct ConnectOptions {
     // The connection character set: UTF8 lets "´", "è" and "€" travel unchanged whatever
     // the database's own character set (UTF8 here, WIN1252 on older installations).
     std::string charset = "UTF8";
+    // Settles, right after connecting, the transactions a two-phase commit left prepared in
+    // the database when its process died (see LimboResolution).
+    bool resolvesLimbo = true;
 };
 
 struct CreateOptions {

@@ -9,6 +9,17 @@ namespace corvelane::fb {
 using namespace Firebird;
 using detail::Status;
 
+namespace {
+
+std::function<void()>& afterPrepare() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void DistributedTransaction::setAfterPrepare(std::function<void()> hook) { afterPrepare() = std::move(hook); }
+
 DistributedTransaction::DistributedTransaction(std::vector<Attachment*> databases, TransactionOptions options)
     : m_options(options), m_databases(std::move(databases)) {
     for (Attachment* database : m_databases)
@@ -63,7 +74,14 @@ void DistributedTransaction::commit() {
     if (!m_handle)
         return;
     Status st;
-    // Prepares every part, then commits them.
+    // The first phase: every part prepares, recording the description of the whole (its
+    // host, each database and the transaction there) that settles a part left in limbo.
+    m_handle->prepare(&st, 0, nullptr);
+    // A failed prepare leaves the transaction active too: a prepared part rolls back with it.
+    st.check();
+    if (afterPrepare())
+        afterPrepare()();
+    // The second phase: the prepared parts commit.
     m_handle->commit(&st);
     // A failed commit leaves the transaction active: the caller rolls it back.
     st.check();

@@ -2,6 +2,7 @@
 
 #include "platform/db/TransactionOptions.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,10 @@ class Transaction;
 // through on(database), the part of the transaction on that database, which behaves as a
 // Transaction: ending it ends the whole. A retaining commit or rollback ends the whole too; the
 // next use starts it again. Still active when destroyed, it rolls back.
+//
+// Each part records, when it prepares, which databases and transactions make the whole. A
+// process that dies between the two phases leaves the parts prepared ("in limbo"); the next
+// connection to any of them settles them all from those records (see LimboResolution).
 class DistributedTransaction {
 public:
     explicit DistributedTransaction(std::vector<Attachment*> databases, TransactionOptions options = {});
@@ -39,6 +44,11 @@ public:
     void restart();
 
     Firebird::ITransaction* handle();
+
+    // Called in every commit after all the databases have prepared and before any commits:
+    // the moment a crash leaves the parts in limbo. Fault-injection tests stop the process
+    // there; nothing else sets it.
+    static void setAfterPrepare(std::function<void()> hook);
 
 private:
     TransactionOptions m_options;

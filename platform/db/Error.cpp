@@ -15,6 +15,10 @@ bool Error::hasCode(std::intptr_t code) const {
     return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end();
 }
 
+bool Error::loginRefused() const { return hasCode(isc_login); }
+
+bool Error::databaseInUse() const { return hasCode(isc_already_opened); }
+
 ErrorCategory Error::category() const {
     for (std::intptr_t code : m_codes) {
         switch (code) {

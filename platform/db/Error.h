@@ -31,6 +31,11 @@ public:
     const std::string& sqlState() const { return m_sqlState; }
     ErrorCategory category() const;
     bool hasCode(std::intptr_t code) const;
+    // The server refused the user name or password: trying elsewhere would not help.
+    bool loginRefused() const;
+    // The database file is held by a process whose engine cannot share it (a server or a
+    // program that opens it exclusively).
+    bool databaseInUse() const;
 
 private:
     std::vector<std::intptr_t> m_codes;

@@ -1,5 +1,7 @@
 #include "platform/db/FbApi.h"
 
+#include "platform/db/SharedEngine.h"
+
 #include <vector>
 
 namespace corvelane::fb::detail {
@@ -7,7 +9,8 @@ namespace corvelane::fb::detail {
 using namespace Firebird;
 
 IMaster* master() {
-    static IMaster* instance = fb_get_master_interface();
+    // The engine reads its configuration when the library starts: the shared mode is set first.
+    static IMaster* instance = (prepareSharedEngine(), fb_get_master_interface());
     return instance;
 }
 

@@ -46,8 +46,7 @@ QStringList withHome(const test::TestInstallation& installation, const QStringLi
            arguments;
 }
 
-// The command line program on the test's installation. The test holds no connection while
-// it runs: an embedded database is opened by one process at a time.
+// The command line program on the test's installation.
 Result runCommand(const test::TestInstallation& installation, const QStringList& arguments) {
     QProcess process;
     process.start(kProgram, withHome(installation, arguments));
@@ -392,4 +391,101 @@ TEST(AcquireCommand, ACancelledAcquisitionLeavesTheOtherFileAsItWas) {
     run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
                                     QStringLiteral("--skip-first-line"), golden});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
+    test::TestInstallation installation;
+    const QString folder = installation.home() + QStringLiteral("import/");
+    QDir().mkpath(folder);
+    // A file of its own consignee each, so that two files share no customer.
+    const auto file = [&](const QString& name, const QString& fileNumber, int shipment) {
+        const Fields consignee{{11, QStringLiteral("Cliente ") + fileNumber},
+                               {12, QStringLiteral("Sede ") + fileNumber}};
+        const QString path = folder + name;
+        EXPECT_TRUE(test::writeShipmentFile(
+            path, {heading().toLatin1(),
+                   carton(fileNumber, shipment, fileNumber + QStringLiteral("-1"), QStringLiteral("2"), consignee),
+                   carton(fileNumber, shipment + 1, fileNumber + QStringLiteral("-2"), QStringLiteral("1"),
+                          consignee)}));
+        return path;
+    };
+    const QString first = file(QStringLiteral("a.csv"), QStringLiteral("F-DUE-A"), 8001);
+    const QString second = file(QStringLiteral("b.csv"), QStringLiteral("F-DUE-B"), 8101);
+    const QString third = file(QStringLiteral("c.csv"), QStringLiteral("F-DUE-C"), 8201);
+
+    // The host program with the console open: this process keeps both archives, and a
+    // transaction on the main one, while the command lines work.
+    const auto main = test::openDatabase(installation.mainArchive());
+    const auto dispenser = test::openDatabase(DemoInstallation(installation.home()).dispenserArchive());
+    fb::Transaction console(*main);
+    fb::Statement shipments(console, "SELECT COUNT(*) FROM CORVELANE");
+    EXPECT_EQ(shipments.scalarInt(), 0);
+
+    const auto together = [&](const QStringList& files) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QString& path : files) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start(kProgram, withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                                      QStringLiteral("--skip-first-line"), path}));
+        }
+        std::vector<Result> results;
+        for (const auto& process : processes) {
+            EXPECT_TRUE(process->waitForFinished(300000));
+            results.push_back({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                               QString::fromUtf8(process->readAllStandardOutput()),
+                               QString::fromUtf8(process->readAllStandardError())});
+        }
+        return results;
+    };
+    const auto shipmentsOf = [&](const char* fileNumber) {
+        return QStringLiteral("%1 %2")
+            .arg(count(installation.mainArchive(), "CORVELANE",
+                       QStringLiteral("CORVELANE_NAME = '%1'").arg(QLatin1String(fileNumber))))
+            .arg(count(installation.mainArchive(), "CORVELANE_COLLI",
+                       QStringLiteral("ID_PRATICA IN (SELECT ID FROM CORVELANE WHERE CORVELANE_NAME = '%1')")
+                           .arg(QLatin1String(fileNumber))));
+    };
+
+    // Two different files at once: both go in whole.
+    for (const Result& run : together({first, second}))
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(shipmentsOf("F-DUE-A"), QStringLiteral("2 3"));
+    EXPECT_EQ(shipmentsOf("F-DUE-B"), QStringLiteral("2 3"));
+
+    // Another program in the middle of writing the same file (its registration not yet
+    // committed, its shipments not yet visible): refused, nothing written.
+    {
+        fb::Transaction writing(*main);
+        fb::Statement claim(writing, "INSERT INTO CORVELANE_FILE (CORVELANE_NAME) VALUES ('F-DUE-C')");
+        claim.execute();
+        const Result refused = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                         QStringLiteral("--skip-first-line"), third});
+        EXPECT_GT(refused.exitCode, 0);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato "
+                                                        "acquisito o è in acquisizione da un altro programma")))
+            << refused.out.toStdString() << refused.err.toStdString();
+        EXPECT_EQ(shipmentsOf("F-DUE-C"), QStringLiteral("0 0"));
+    }
+
+    // The same file twice at once: one acquires it, the other is refused and writes nothing.
+    const std::vector<Result> runs = together({third, third});
+    int acquired = 0;
+    for (const Result& run : runs) {
+        if (run.exitCode == 0) {
+            ++acquired;
+            continue;
+        }
+        EXPECT_GT(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato acquisito")))
+            << run.out.toStdString() << run.err.toStdString();
+    }
+    EXPECT_EQ(acquired, 1);
+    EXPECT_EQ(shipmentsOf("F-DUE-C"), QStringLiteral("2 3"));
+
+    // The console's transaction still reads its own snapshot; a new one sees the three files.
+    EXPECT_EQ(shipments.scalarInt(), 0);
+    console.commit();
+    fb::Transaction later(*main);
+    fb::Statement now(later, "SELECT COUNT(*) FROM CORVELANE");
+    EXPECT_EQ(now.scalarInt(), 6);
 }

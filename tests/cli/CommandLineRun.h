@@ -19,8 +19,7 @@ struct CommandLineRun {
 };
 
 // The command line program on the test's installation as user 1, `input` on its standard
-// input. The test holds no connection while it runs: an embedded database is opened by one
-// process at a time.
+// input.
 inline CommandLineRun runCorvelane(const TestInstallation& installation, const QStringList& arguments,
                                    const QByteArray& input = {}) {
     QProcess process;

@@ -50,8 +50,7 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Five cartons, four of them in the demo's barcode range, under two keys. The embedded
-// archive is open in one process at a time: the context is closed again before the program runs.
+// Five cartons, four of them in the demo's barcode range, under two keys.
 void addCartons(const test::TestInstallation& installation) {
     test::ScriptedInteraction ui;
     auto context = installation.openContext(ui);

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +112,96 @@ TEST(ArchiveConnector, DatiIniNamesAServerAlias) {
     }
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("ignorato.fdb"))));
     QFile::remove(remote);
+}
+
+TEST(ArchiveConnector, ARefusedLoginStopsTheConnectorWithTheServersReason) {
+    if (!test::FirebirdServer::required())
+        GTEST_SKIP() << "set CORVELANE_TEST_SERVER to run against the Firebird server on 127.0.0.1";
+    test::TestFolder folder;
+    const QString remote = test::FirebirdServer::dataFolder() +
+                           QStringLiteral("login-%1.fdb").arg(QDateTime::currentMSecsSinceEpoch());
+    {
+        fb::Attachment made;
+        made.create((QStringLiteral("localhost:") + remote).toStdString(),
+                    {"SYSDBA", test::FirebirdServer::password().toStdString()});
+    }
+    // The same file name in the folder itself: a connector that went on after a refusal would
+    // open it embedded.
+    test::createDatabase(folder.file(QStringLiteral("archivio.fdb")), SchemaKind::MainArchive);
+    const QString failure = QStringLiteral("Apertura / creazione del database non riuscita!\n");
+    struct Case {
+        const char* name;
+        const char* server;
+        QString password;
+        bool connected;
+        QString database; // where it ended up
+        QString message;  // the start of the only message
+    };
+    const Case cases[] = {
+        {"no password", "localhost", QString(), false, {}, failure},
+        {"wrong password", "localhost", QStringLiteral("sbagliata"), false, {}, failure},
+        {"right password", "localhost", test::FirebirdServer::password(), true, QStringLiteral("localhost:") + remote,
+         {}},
+        // Not reached at all: the other ways are tried, and the local file opens.
+        {"server down", "127.0.0.1/3059", QStringLiteral("qualsiasi"), true, folder.file(QStringLiteral("archivio.fdb")),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text::IniFile ini(folder.file(QStringLiteral("dati.ini")));
+        ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("Nome Server"), QString::fromLatin1(c.server));
+        ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("Alias"), remote);
+        test::ScriptedInteraction ui;
+        fb::Attachment db;
+        EXPECT_EQ(ArchiveConnector(ui).connect(db, folder.path(), QStringLiteral("archivio.fdb"), c.password),
+                  c.connected);
+        EXPECT_EQ(QString::fromStdString(db.database()), c.database);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_TRUE(ui.messages[0].text.startsWith(c.message)) << ui.messages[0].text.toStdString();
+            EXPECT_GT(ui.messages[0].text.size(), c.message.size()) << "the server's reason follows";
+        }
+        EXPECT_TRUE(ui.unexpected.isEmpty());
+    }
+    QFile::remove(remote);
+}
+
+TEST(ArchiveConnector, ADatabaseHeldByAnotherProgramIsNeitherMissingNorCreated) {
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("archivio.fdb"));
+    test::createDatabase(path, SchemaKind::MainArchive);
+    // Firebird's own query tool, with the engine's default configuration, opens the file for
+    // itself alone.
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("FIREBIRD"));
+    holder.setProcessEnvironment(environment);
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SELECT 'TENUTO' FROM RDB$DATABASE;\n");
+    QByteArray seen;
+    while (!seen.contains("TENUTO\n") && holder.waitForReadyRead(20000))
+        seen += holder.readAll();
+    ASSERT_TRUE(seen.contains("TENUTO")) << seen.toStdString();
+
+    for (const bool creates : {true, false}) {
+        test::ScriptedInteraction ui;
+        fb::Attachment db;
+        ArchiveConnector connector(ui);
+        connector.setCreatesMissing(creates);
+        EXPECT_FALSE(connector.connect(db, folder.path(), QStringLiteral("archivio.fdb")));
+        EXPECT_EQ(ui.messageTexts(),
+                  QStringList{QStringLiteral("L'archivio %1 è in uso da un altro programma").arg(path)});
+        EXPECT_TRUE(ui.unexpected.isEmpty()) << "no question about the server";
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("dati.ini"))));
+    }
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(20000));
+    test::ScriptedInteraction ui;
+    fb::Attachment db;
+    EXPECT_TRUE(ArchiveConnector(ui).connect(db, folder.path(), QStringLiteral("archivio.fdb")));
+    EXPECT_TRUE(ui.messages.empty());
 }

@@ -1,10 +1,17 @@
 #include "intake/AcquisitionCancellation.h"
 
+#include "frame/HostContextFactory.h"
+#include "platform/db/DistributedTransaction.h"
 #include "replica/ReplicaFilePallets.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/DatabaseQueries.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace corvelane;
 
@@ -260,6 +267,46 @@ TEST_F(Cancellation, AFailureInEitherArchiveLeavesBothAsTheyWere) {
     EXPECT_EQ(f.ui.reviews.size(), reviews);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(f.ui.unexpected.isEmpty());
+}
+
+// The cancellation of file C in a process of its own, on the installation CORVELANE_HOME
+// names, killed once both archives have prepared their part and before either commits.
+TEST(CancellationCrash, DISABLED_DiesBetweenTheTwoPhases) {
+    const QString home = qEnvironmentVariable("CORVELANE_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    test::ScriptedInteraction ui;
+    ui.answers.push_back(true);
+    const auto context = createHostContext(ui, 1, true);
+    const auto dispenser = test::openDatabase(DemoInstallation(home).dispenserArchive());
+    ReplicaFilePallets pallets;
+    fb::DistributedTransaction::setAfterPrepare([] { ::raise(SIGKILL); });
+    AcquisitionCancellation(*context, *dispenser, ui, pallets).run(QStringLiteral("C"));
+    FAIL() << "still alive after the commit: " << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Cancellation, AProcessDyingBetweenTheTwoPhasesLeavesBothArchivesAlike) {
+    const QStringList before = state();
+    main.reset();
+    dispenser.reset();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVELANE_HOME"), f.installation.home());
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(CORVELANE_BINARY_DIR "/bin/corvelane_intake_tests"),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=CancellationCrash.DISABLED_DiesBetweenTheTwoPhases")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+
+    // The next connection settles both parts alike: nothing had committed, so both archives
+    // still hold the file, and cancelling it again removes it from both.
+    main = test::openDatabase(f.installation.mainArchive());
+    dispenser = test::openDatabase(f.dispenserArchive());
+    EXPECT_EQ(state(), before);
+    f.ui.answers.push_back(true);
+    EXPECT_EQ(cancel(QStringLiteral("C")), Outcome::Cancelled);
+    EXPECT_EQ(column(*main, "SELECT ID FROM CORVELANE ORDER BY ID"), QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(column(*dispenser, "SELECT ID FROM PALLET_T ORDER BY ID"), QStringLiteral("41 42 43 49"));
 }
 
 } // namespace
