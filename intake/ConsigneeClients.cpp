@@ -23,8 +23,15 @@ std::optional<QString> orNull(const QString& text) {
 constexpr const char* kSameAddress =
     " AND CODICE STARTING WITH 'IN_' "
     "AND COALESCE(INDIRIZZO, '') = :INDIRIZZO AND COALESCE(CAP, '') = :CAP "
-    "AND COALESCE(CITTA, '') = :CITTA AND COALESCE(PROVINCIA, '') = :PROVINCIA "
-    "ORDER BY CODICE";
+    "AND COALESCE(CITTA, '') = :CITTA AND COALESCE(PROVINCIA, '') = :PROVINCIA ";
+
+// Left to itself the optimizer walks the primary key in code order (or ANDs the range of every
+// "IN_" code into the search) to honour ORDER BY CODICE: each look-up then reads every client
+// the acquisitions ever made, and a file costs the square of its shipments. The plan keeps the
+// search on the name's index and sorts the few rows with that name.
+constexpr const char* kByNamePlan = "PLAN SORT (CLIENTI INDEX (IDX_CLIENTI_RAGSOC)) ORDER BY CODICE";
+constexpr const char* kNamelessPlan =
+    "PLAN SORT (CLIENTI INDEX (IDX_CLIENTI_RAGSOC, IDX_CLIENTI_RAGSOC)) ORDER BY CODICE";
 
 } // namespace
 
@@ -50,7 +57,8 @@ std::optional<QString> ConsigneeClients::find(const ClientRecord& client) {
         if (!m_findNamed)
             m_findNamed = std::make_unique<fb::Statement>(
                 m_transaction,
-                std::string("SELECT FIRST 1 CODICE FROM CLIENTI WHERE RAGSOC = :RAGSOC") + kSameAddress);
+                std::string("SELECT FIRST 1 CODICE FROM CLIENTI WHERE RAGSOC = :RAGSOC") + kSameAddress +
+                    kByNamePlan);
         lookup = m_findNamed.get();
         lookup->set("RAGSOC", key[0]);
     } else {
@@ -58,7 +66,7 @@ std::optional<QString> ConsigneeClients::find(const ClientRecord& client) {
             m_findUnnamed = std::make_unique<fb::Statement>(
                 m_transaction,
                 std::string("SELECT FIRST 1 CODICE FROM CLIENTI WHERE (RAGSOC IS NULL OR RAGSOC = '')") +
-                    kSameAddress);
+                    kSameAddress + kNamelessPlan);
         lookup = m_findUnnamed.get();
     }
     lookup->set("INDIRIZZO", key[1]).set("CAP", key[2]).set("CITTA", key[3]).set("PROVINCIA", key[4]);
