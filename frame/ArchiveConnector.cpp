@@ -3,6 +3,7 @@
 #include "frame/Installation.h"
 #include "frame/Interaction.h"
 #include "platform/db/Attachment.h"
+#include "platform/db/ModuleDatabases.h"
 #include "platform/text/IniFile.h"
 
 namespace corvelane {
@@ -74,7 +75,7 @@ bool ArchiveConnector::attempt(fb::Attachment& database, const QString& name, co
     if (!m_createsMissing)
         return false;
     try {
-        database.create(path, options);
+        database.create(path, options, fb::moduleCreateOptions());
         m_ui.information(QStringLiteral("Effettuata creazione data base"));
         return true;
     } catch (const fb::Error&) {
