@@ -3,6 +3,7 @@
 #include "frame/Installation.h"
 #include "frame/Interaction.h"
 #include "platform/db/Attachment.h"
+#include "platform/db/ModuleDatabases.h"
 #include "platform/text/IniFile.h"
 
 namespace corvelane {
@@ -86,7 +87,7 @@ ArchiveConnector::Try ArchiveConnector::attempt(fb::Attachment& database, const 
     if (!m_createsMissing)
         return Try::Failed;
     try {
-        database.create(path, options);
+        database.create(path, options, fb::moduleCreateOptions());
         m_ui.information(QStringLiteral("Effettuata creazione data base"));
         return Try::Connected;
     } catch (const fb::Error&) {

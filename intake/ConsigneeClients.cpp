@@ -19,12 +19,17 @@ std::optional<QString> orNull(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// The rest of the consignee's address, compared as the look-up by name compares it.
+// The rest of the consignee's address, compared as the look-up by name compares it. The
+// "IN_" prefix is tested on the code's first three characters and the rows come unordered:
+// a prefix search or an ORDER BY on the code lets the optimizer walk the primary key (or AND
+// the range of every "IN_" code into the search), so each look-up would read every client the
+// acquisitions ever made and a file would cost the square of its shipments. This way the
+// search stays on the name's index, whatever it is called in the installation, and the
+// smallest code among the few rows with that name is picked here.
 constexpr const char* kSameAddress =
-    " AND CODICE STARTING WITH 'IN_' "
+    " AND LEFT(CODICE, 3) = 'IN_' "
     "AND COALESCE(INDIRIZZO, '') = :INDIRIZZO AND COALESCE(CAP, '') = :CAP "
-    "AND COALESCE(CITTA, '') = :CITTA AND COALESCE(PROVINCIA, '') = :PROVINCIA "
-    "ORDER BY CODICE";
+    "AND COALESCE(CITTA, '') = :CITTA AND COALESCE(PROVINCIA, '') = :PROVINCIA";
 
 } // namespace
 
@@ -50,22 +55,25 @@ std::optional<QString> ConsigneeClients::find(const ClientRecord& client) {
         if (!m_findNamed)
             m_findNamed = std::make_unique<fb::Statement>(
                 m_transaction,
-                std::string("SELECT FIRST 1 CODICE FROM CLIENTI WHERE RAGSOC = :RAGSOC") + kSameAddress);
+                std::string("SELECT CODICE FROM CLIENTI WHERE RAGSOC = :RAGSOC") + kSameAddress);
         lookup = m_findNamed.get();
         lookup->set("RAGSOC", key[0]);
     } else {
         if (!m_findUnnamed)
             m_findUnnamed = std::make_unique<fb::Statement>(
                 m_transaction,
-                std::string("SELECT FIRST 1 CODICE FROM CLIENTI WHERE (RAGSOC IS NULL OR RAGSOC = '')") +
+                std::string("SELECT CODICE FROM CLIENTI WHERE (RAGSOC IS NULL OR RAGSOC = '')") +
                     kSameAddress);
         lookup = m_findUnnamed.get();
     }
     lookup->set("INDIRIZZO", key[1]).set("CAP", key[2]).set("CITTA", key[3]).set("PROVINCIA", key[4]);
     lookup->execute();
     std::optional<QString> code;
-    if (lookup->fetch())
-        code = lookup->text(0);
+    while (lookup->fetch()) {
+        const QString found = lookup->text(0);
+        if (!code || found < *code)
+            code = found;
+    }
     lookup->closeCursor();
     if (code)
         m_known.emplace(key, *code);

@@ -155,13 +155,27 @@ void TPalletComposer::prepareWriting() {
         "LUPLT, LAPLT, HPLT, VOLPLT, PESOPLT, TOTVOLPLT, TOTPESOPLT, OPERATORE) VALUES (:ID, :LINEA, "
         ":DEPOSITANTE, :SHIPMENTNUMBER, :CRTONPLT, :SEGNAPALLETKTW, :IDPLT, :LUPLT, :LAPLT, :HPLT, :VOLPLT, "
         ":PESOPLT, :TOTVOLPLT, :TOTPESOPLT, :OPERATORE)");
-    // A row's sequence number is drawn by its insert: a generator gives no value back
-    // whichever transaction draws it, and a file's pallets may hold hundreds of thousands of
-    // cartons.
+    // A pallet's rows with the same carton code go in one statement, each drawing its
+    // sequence number in its own insert and handing it back: one round trip for the run
+    // instead of one per carton, which through a server is most of the pallets' time. A
+    // generator gives no value back whichever transaction draws it, and a file's pallets may
+    // hold hundreds of thousands of cartons.
     m_insertRow = std::make_unique<fb::Statement>(
         *m_settings.writeTransaction,
-        "INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA) "
-        "VALUES (:ID_PALLET, :CODICEKTW_CRT, GEN_ID(PALLET_R_ID_SEQUENZA, 1)) RETURNING ID_SEQUENZA");
+        "EXECUTE BLOCK (ID_PALLET TYPE OF COLUMN PALLET_R.ID_PALLET = :ID_PALLET, "
+        "CODICEKTW_CRT TYPE OF COLUMN PALLET_R.CODICEKTW_CRT = :CODICEKTW_CRT, QUANTI INTEGER = :QUANTI) "
+        "RETURNS (ID_SEQUENZA TYPE OF COLUMN PALLET_R.ID_SEQUENZA) AS\n"
+        "DECLARE I INTEGER = 0;\n"
+        "BEGIN\n"
+        "  WHILE (I < QUANTI) DO\n"
+        "  BEGIN\n"
+        "    INSERT INTO PALLET_R (ID_PALLET, CODICEKTW_CRT, ID_SEQUENZA)\n"
+        "      VALUES (:ID_PALLET, :CODICEKTW_CRT, GEN_ID(PALLET_R_ID_SEQUENZA, 1))\n"
+        "      RETURNING ID_SEQUENZA INTO :ID_SEQUENZA;\n"
+        "    I = I + 1;\n"
+        "    SUSPEND;\n"
+        "  END\n"
+        "END");
 }
 
 QString TPalletComposer::nextValue(const QString& generator) {
@@ -196,12 +210,25 @@ void TPalletComposer::writePallet(TPalletData& pallet) {
         .set("OPERATORE", header.operatore);
     m_insertHeader->execute();
 
-    for (TPalletRDBData& row : pallet.rows) {
-        row.idPallet = header.id;
-        m_insertRow->set("ID_PALLET", row.idPallet).set("CODICEKTW_CRT", nullIfEmpty(row.codiceKtwCrt));
+    // The rows in runs of the same carton code, in order. Every row of a run is fetched:
+    // the block inserts a row only when its number is asked for.
+    auto& rows = pallet.rows;
+    for (size_t first = 0; first < rows.size();) {
+        size_t end = first + 1;
+        while (end < rows.size() && rows[end].codiceKtwCrt == rows[first].codiceKtwCrt)
+            ++end;
+        m_insertRow->set("ID_PALLET", header.id)
+            .set("CODICEKTW_CRT", nullIfEmpty(rows[first].codiceKtwCrt))
+            .set("QUANTI", qint64(end - first));
         m_insertRow->execute();
-        m_insertRow->fetch();
-        row.idSequenza = m_insertRow->integer(0);
+        for (size_t i = first; i < end; ++i) {
+            if (!m_insertRow->fetch())
+                throw fb::Error::local("pallet row not written");
+            rows[i].idPallet = header.id;
+            rows[i].idSequenza = m_insertRow->integer(0);
+        }
+        m_insertRow->closeCursor();
+        first = end;
     }
 }
 

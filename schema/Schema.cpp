@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "platform/db/Attachment.h"
+#include "platform/db/ModuleDatabases.h"
 #include "platform/db/SchemaApplier.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ void createOrUpgrade(fb::Attachment& database, const QString& path, SchemaKind k
         database.connect(path.toStdString(), login);
     } catch (const fb::Error& notOpened) {
         try {
-            database.create(path.toStdString(), login);
+            database.create(path.toStdString(), login, fb::moduleCreateOptions());
         } catch (const fb::Error&) {
             // It exists but cannot be opened: that is the error worth reporting.
             throw notOpened;

@@ -4,17 +4,20 @@
 //
 //   corvelane-acquire-bench generate LINES FILE
 //       a shipment file (with a heading line) from the shipment file generator
-//   corvelane-acquire-bench floor FILE DATABASE
-//       the floor: the pre-load, shipment, client and carton rows the acquisition writes,
-//       inserted by a bare loop with one prepared statement per table in one transaction
-//   corvelane-acquire-bench script FILE DATABASE SCRIPT
-//       the same rows as an INSERT script for isql, connecting to DATABASE
-//   corvelane-acquire-bench rows DATABASE
-//       the number of rows of the tables the acquisition writes, for the report
+//   corvelane-acquire-bench floor FILE ARCHIVE DISPENSER
+//       the floor: every row the acquisition writes (pre-load, clients, shipments, cartons,
+//       snapshots, orders in the main archive; pallets and their rows in the dispenser
+//       archive), inserted by a bare loop with one prepared statement per table in one
+//       transaction per database
+//   corvelane-acquire-bench script FILE ARCHIVE DISPENSER SCRIPT
+//       the same rows as an INSERT script for isql
+//   corvelane-acquire-bench rows ARCHIVE DISPENSER
+//       the number of rows of each table the acquisition writes, for the check
 //   corvelane-acquire-bench server-install HOME
 //       the demo installation in HOME with its main archive, warehouse, document and dispenser
 //       databases each in a folder of its own whose dati.ini sends the connector to the Firebird
-//       server on 127.0.0.1; prints the main archive's name on the server
+//       server on 127.0.0.1; prints the names on the server of the main archive and of the
+//       dispenser archive
 //   corvelane-acquire-bench writing FILE HOME
 //       the writing stage alone on the demo installation in HOME, the file taken as the
 //       integrated file (a breakdown of the acquisition's time)
@@ -64,137 +67,242 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace corvelane;
 
 namespace {
 
-// Which rows a shipment file gives, in the order the acquisition writes them: one pre-load
-// row per line; per shipment one client and one shipment row; per line as many carton rows
-// as its quantity says.
-class Rows {
-public:
-    struct Sink {
-        std::function<void(qint64 id, const std::vector<FieldValue>& values)> preload;
-        std::function<void(qint64 id, const QString& client, const std::vector<FieldValue>& values)> shipment;
-        // The line's cartons, numbered from `first`.
-        std::function<void(qint64 id, int first, qint64 count, const std::vector<FieldValue>& values)>
-            cartons;
-    };
+// Every row an acquisition of a shipment file writes, table by table, derived from the file
+// alone: one pre-load row per line; per shipment its client, its shipment row and its
+// snapshot; per carton its row and its snapshot row; per shipment and order one order row;
+// per pallet (a shipment's cartons with the same IDPLT) one header in the dispenser archive
+// and one row per carton on it. The floor binds these rows to one prepared insert per table,
+// the script writes them as INSERT statements: both write what the acquisition writes.
+struct Table {
+    enum Database { Archive, Dispenser };
+    Database database;
+    std::string name;
+    std::vector<std::string> columns;
+};
 
-    static qint64 walk(const QString& path, const Sink& sink) {
+using Row = std::vector<FieldValue::Value>;
+
+class FileRows {
+public:
+    enum Id { Preload, Client, Shipment, Carton, ShipmentSnapshot, CartonSnapshot, Order, Pallet, PalletRow };
+
+    // Identifiers start after `base` so that the rows never meet the installation's own.
+    explicit FileRows(qint64 base) : m_base(base) {
+        const auto fields = [](std::vector<std::string> columns, std::optional<FieldLevel> level) {
+            for (const ShipmentField& field : ShipmentFields::all())
+                if (!level || field.level == *level)
+                    columns.push_back(field.column);
+            return columns;
+        };
+        m_tables = {
+            {Table::Archive, "CORVELANE_PRELOAD", fields({"IDSESSIONE_PRELOAD", "ID"}, std::nullopt)},
+            {Table::Archive, "CLIENTI",
+             {"CODICE", "RAGSOC", "INDIRIZZO", "CAP", "CITTA", "EMAIL", "TELEFONO1", "PROVINCIA", "NAZIONE"}},
+            {Table::Archive, "CORVELANE",
+             fields({"ID", "DEFINIZIONEINIZIALE", "CODICECLIENTE", "TIPOINCASSO"}, FieldLevel::Master)},
+            {Table::Archive, "CORVELANE_COLLI", fields({"ID_PRATICA", "PROGRESSIVO"}, FieldLevel::Detail)},
+            {Table::Archive, "CORVELANE_ORIG",
+             fields({"ID_SNAPSHOT", "TIPO", "DATAORA", "OPERATORE", "ID", "DEFINIZIONEINIZIALE", "CODICECLIENTE",
+                     "TIPOINCASSO"},
+                    FieldLevel::Master)},
+            {Table::Archive, "CORVELANE_COLLI_ORIG",
+             fields({"ID_SNAPSHOT", "ID_PRATICA", "PROGRESSIVO"}, FieldLevel::Detail)},
+            {Table::Archive, "CORVELANE_ORDINI", {"ID", "IDPRATICA", "ORDINE", "NCOLLI"}},
+            {Table::Dispenser, "PALLET_T",
+             {"ID", "LINEA", "DEPOSITANTE", "SHIPMENTNUMBER", "CRTONPLT", "SEGNAPALLETKTW", "IDPLT", "LUPLT",
+              "LAPLT", "HPLT", "VOLPLT", "PESOPLT", "TOTVOLPLT", "TOTPESOPLT", "OPERATORE"}},
+            {Table::Dispenser, "PALLET_R", {"ID_PALLET", "CODICEKTW_CRT", "ID_SEQUENZA"}},
+        };
+    }
+
+    const std::vector<Table>& tables() const { return m_tables; }
+
+    // Hands every row to `sink` (table, values in the order of the table's columns); the
+    // archive's rows come first, then the dispenser's. The number of lines, or -1 when the
+    // file cannot be read.
+    qint64 walk(const QString& path, const std::function<void(Id, const Row&)>& sink) {
         ShipmentFileReader reader(path);
         if (!reader.open(true))
             return -1;
         std::vector<FieldValue> values(ShipmentFields::Count + 1);
-        std::map<qint64, std::pair<qint64, int>> shipments; // Shipment No -> id, last carton
-        qint64 lines = 0, nextShipment = 0, nextClient = 0;
+        struct Known {
+            qint64 id;
+            qint64 lastCarton = 0;
+            std::map<QString, qint64> orders; // Order No -> cartons
+        };
+        std::unordered_map<qint64, Known> shipments; // Shipment No -> shipment
+        std::vector<qint64> order;                    // Shipment No in order of creation
+        struct PalletRows {
+            Row header;
+            qint64 cartons = 0;
+        };
+        std::map<std::pair<QString, QString>, PalletRows> pallets; // (Shipment No, IDPLT)
+        const QDateTime at = QDateTime::currentDateTime();
+        const QString tipo = at.toString(QStringLiteral("yyMMdd-hhmm")) + QStringLiteral("-ORIG");
+        qint64 lines = 0;
+        Row row, snapshot;
+        const auto value = [&values](int position) { return values[size_t(position)].value; };
+        const auto text = [&values](int position) {
+            const auto* t = std::get_if<QString>(&values[size_t(position)].value);
+            return t ? *t : QString();
+        };
+        const auto orNull = [](const QString& t) -> FieldValue::Value {
+            return t.isEmpty() ? FieldValue::Value() : FieldValue::Value(t);
+        };
+        const auto measure = [&values](int position) {
+            const auto* d = std::get_if<Decimal>(&values[size_t(position)].value);
+            return d ? *d : Decimal();
+        };
         while (reader.next()) {
             ++lines;
             for (const ShipmentField& field : ShipmentFields::all())
                 values[size_t(field.position)] = ShipmentValue::read(field, reader.field(field.position));
-            sink.preload(lines, values);
+            row.assign({qint64(1), m_base + lines});
+            for (const ShipmentField& field : ShipmentFields::all())
+                row.push_back(value(field.position));
+            sink(Preload, row);
+
             const qint64 number = std::get<qint64>(values[ShipmentFields::ShipmentNo].value);
             auto found = shipments.find(number);
             if (found == shipments.end()) {
-                const QString client =
-                    QStringLiteral("IN_") + padLeft(QString::number(++nextClient), 7, QLatin1Char('0'));
-                found = shipments.emplace(number, std::make_pair(++nextShipment, 0)).first;
-                sink.shipment(found->second.first, client, values);
+                const qint64 id = m_base + qint64(order.size()) + 1;
+                found = shipments.emplace(number, Known{id}).first;
+                order.push_back(number);
+                const QString client = QStringLiteral("FL_") + padLeft(QString::number(id), 7, QLatin1Char('0'));
+                row.assign({client, orNull(text(12).isEmpty() ? text(11) : text(12)), orNull(text(13)),
+                            orNull(text(14)), orNull(text(15)), orNull(text(18).left(50)),
+                            orNull(text(17).left(20)), orNull(text(35)), orNull(text(16).left(32))});
+                sink(Client, row);
+                row.assign({id, QStringLiteral("LIBERA"), client, FieldValue::Value()});
+                for (const ShipmentField& field : ShipmentFields::all())
+                    if (field.level == FieldLevel::Master)
+                        row.push_back(value(field.position));
+                sink(Shipment, row);
+                snapshot.assign({id, tipo, at, qint64(1)});
+                snapshot.insert(snapshot.end(), row.begin(), row.end());
+                sink(ShipmentSnapshot, snapshot);
             }
+            Known& shipment = found->second;
             const auto* quantity = std::get_if<qint64>(&values[ShipmentFields::Quantity].value);
             const qint64 cartons = std::max<qint64>(1, quantity ? *quantity : 1);
-            sink.cartons(found->second.first, found->second.second + 1, cartons, values);
-            found->second.second += int(cartons);
+            shipment.orders[text(4)] += cartons;
+            for (qint64 c = 0; c < cartons; ++c) {
+                row.assign({shipment.id, ++shipment.lastCarton});
+                for (const ShipmentField& field : ShipmentFields::all())
+                    if (field.level == FieldLevel::Detail)
+                        row.push_back(value(field.position));
+                sink(Carton, row);
+                snapshot.assign({shipment.id});
+                snapshot.insert(snapshot.end(), row.begin(), row.end());
+                sink(CartonSnapshot, snapshot);
+            }
+            // A pallet of the client's: the cartons of a shipment with the same IDPLT.
+            const QString idplt = text(93);
+            if (!idplt.trimmed().isEmpty()) {
+                PalletRows& pallet = pallets[{QString::number(number), idplt}];
+                if (pallet.cartons == 0)
+                    pallet.header = {FieldValue::Value(), QStringLiteral("DEMO"), QStringLiteral("DEMO"),
+                                     QString::number(number), value(62), FieldValue::Value(), idplt,
+                                     measure(94), measure(95), measure(96), measure(97), measure(98),
+                                     measure(99), measure(100), qint64(1)};
+                pallet.cartons += cartons;
+            }
+        }
+        qint64 next = m_base;
+        for (const qint64 number : order)
+            for (const auto& [reference, count] : shipments[number].orders) {
+                row.assign({++next, shipments[number].id, orNull(reference), count});
+                sink(Order, row);
+            }
+        next = m_base;
+        qint64 sequence = m_base;
+        for (auto& [key, pallet] : pallets) {
+            ++next;
+            pallet.header[0] = next;
+            pallet.header[5] = QStringLiteral("PDEMO") + padLeft(QString::number(next), 7, QLatin1Char('0'));
+            sink(Pallet, pallet.header);
+            for (qint64 c = 0; c < pallet.cartons; ++c) {
+                row.assign({next, FieldValue::Value(), ++sequence});
+                sink(PalletRow, row);
+            }
         }
         return lines;
     }
+
+private:
+    qint64 m_base;
+    std::vector<Table> m_tables;
 };
 
-std::string columnsOf(FieldLevel level, bool all, const char* prefix) {
-    std::string columns;
-    for (const ShipmentField& field : ShipmentFields::all())
-        if (all || field.level == level)
-            columns += std::string(", ") + prefix + field.column;
-    return columns;
+std::string insertOf(const Table& table) {
+    std::string columns, values;
+    for (const std::string& column : table.columns) {
+        columns += (columns.empty() ? "" : ", ") + column;
+        values += (values.empty() ? ":" : ", :") + column;
+    }
+    return "INSERT INTO " + table.name + " (" + columns + ") VALUES (" + values + ")";
 }
 
-void bind(fb::Statement& statement, const ShipmentField& field, const FieldValue& value) {
+void bind(fb::Statement& statement, const std::string& column, const FieldValue::Value& value) {
     std::visit(
         [&](const auto& v) {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
-                statement.setNull(field.column);
+                statement.setNull(column);
             else
-                statement.set(field.column, v);
+                statement.set(column, v);
         },
-        value.value);
+        value);
 }
 
-int floor(const QString& file, const QString& database) {
-    fb::Attachment archive;
-    archive.connect(database.toStdString(),
-                    {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+std::unique_ptr<fb::Attachment> attach(const QString& database) {
+    auto attachment = std::make_unique<fb::Attachment>();
+    attachment->connect(database.toStdString(),
+                        {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
+    return attachment;
+}
+
+// Identifiers above every one the installation holds.
+qint64 baseOf(fb::Attachment& archive) {
     fb::Transaction transaction(archive);
-    fb::Statement preload(transaction, "INSERT INTO CORVELANE_PRELOAD (IDSESSIONE_PRELOAD, ID" +
-                                           columnsOf(FieldLevel::Master, true, "") + ") VALUES (1, :ID" +
-                                           columnsOf(FieldLevel::Master, true, ":") + ")");
-    fb::Statement client(transaction,
-                         "INSERT INTO CLIENTI (CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, EMAIL, "
-                         "TELEFONO1, PROVINCIA, NAZIONE) VALUES (:CODICE, :RAGSOC, :INDIRIZZO, :CAP, "
-                         ":CITTA, :EMAIL, :TELEFONO1, :PROVINCIA, :NAZIONE)");
-    fb::Statement shipment(
-        transaction, "INSERT INTO CORVELANE (ID, CODICECLIENTE" + columnsOf(FieldLevel::Master, false, "") +
-                         ") VALUES (:ID, :CLIENTE" + columnsOf(FieldLevel::Master, false, ":") + ")");
-    fb::Statement carton(transaction, "INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO" +
-                                          columnsOf(FieldLevel::Detail, false, "") +
-                                          ") VALUES (:ID, :PROGRESSIVO" +
-                                          columnsOf(FieldLevel::Detail, false, ":") + ")");
-    const auto text = [](const std::vector<FieldValue>& values, int position) {
-        const auto* t = std::get_if<QString>(&values[size_t(position)].value);
-        return t ? std::optional<QString>(*t) : std::nullopt;
-    };
-    Rows::Sink sink;
-    sink.preload = [&](qint64 id, const std::vector<FieldValue>& values) {
-        preload.set("ID", id);
-        for (const ShipmentField& field : ShipmentFields::all())
-            bind(preload, field, values[size_t(field.position)]);
-        preload.execute();
-    };
-    sink.shipment = [&](qint64 id, const QString& code, const std::vector<FieldValue>& values) {
-        const auto name = text(values, 12) ? text(values, 12) : text(values, 11);
-        client.set("CODICE", code).set("RAGSOC", name).set("INDIRIZZO", text(values, 13));
-        client.set("CAP", text(values, 14)).set("CITTA", text(values, 15)).set("PROVINCIA", text(values, 35));
-        client.set("EMAIL", text(values, 18).value_or(QString()).left(50));
-        client.set("TELEFONO1", text(values, 17).value_or(QString()).left(20));
-        client.set("NAZIONE", text(values, 16).value_or(QString()).left(32));
-        client.execute();
-        shipment.set("ID", id).set("CLIENTE", code);
-        for (const ShipmentField& field : ShipmentFields::all())
-            if (field.level == FieldLevel::Master)
-                bind(shipment, field, values[size_t(field.position)]);
-        shipment.execute();
-    };
-    sink.cartons = [&](qint64 id, int first, qint64 count, const std::vector<FieldValue>& values) {
-        carton.set("ID", id);
-        for (const ShipmentField& field : ShipmentFields::all())
-            if (field.level == FieldLevel::Detail)
-                bind(carton, field, values[size_t(field.position)]);
-        for (qint64 c = 0; c < count; ++c) {
-            carton.set("PROGRESSIVO", first + c);
-            carton.execute();
-        }
-    };
-    const qint64 lines = Rows::walk(file, sink);
+    fb::Statement highest(transaction, "SELECT MAX(ID) FROM CORVELANE");
+    return (highest.scalarInt() / 1000000 + 1) * 1000000;
+}
+
+int floor(const QString& file, const QString& archiveName, const QString& dispenserName) {
+    auto archive = attach(archiveName);
+    auto dispenser = attach(dispenserName);
+    FileRows rows(baseOf(*archive));
+    fb::Transaction archiveTransaction(*archive);
+    fb::Transaction dispenserTransaction(*dispenser);
+    std::vector<std::unique_ptr<fb::Statement>> inserts;
+    for (const Table& table : rows.tables())
+        inserts.push_back(std::make_unique<fb::Statement>(
+            table.database == Table::Archive ? archiveTransaction : dispenserTransaction, insertOf(table)));
+    const qint64 lines = rows.walk(file, [&](FileRows::Id id, const Row& row) {
+        fb::Statement& insert = *inserts[size_t(id)];
+        const Table& table = rows.tables()[size_t(id)];
+        for (size_t i = 0; i < row.size(); ++i)
+            bind(insert, table.columns[i], row[i]);
+        insert.execute();
+    });
     if (lines < 0)
         return 1;
-    transaction.commit();
+    archiveTransaction.commit();
+    dispenserTransaction.commit();
     return 0;
 }
 
 // A value as an SQL literal of the script.
-QString literal(const FieldValue& value) {
+QString literal(const FieldValue::Value& value) {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
@@ -212,77 +320,67 @@ QString literal(const FieldValue& value) {
             else
                 return v.toString(QStringLiteral("''yyyy-MM-dd HH:mm:ss''"));
         },
-        value.value);
+        value);
 }
 
-QString literal(const std::optional<QString>& text) {
-    return text ? literal(FieldValue{*text, FieldValue::Status::Ok}) : QStringLiteral("NULL");
-}
-
-int script(const QString& file, const QString& database, const QString& path) {
+// The same rows as the floor's, as a script for isql: the archive's rows in one transaction,
+// then the dispenser's in another.
+int script(const QString& file, const QString& archiveName, const QString& dispenserName, const QString& path) {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
+    qint64 base = 0;
+    {
+        auto archive = attach(archiveName);
+        base = baseOf(*archive);
+    }
+    FileRows rows(base);
     QTextStream sql(&out);
     sql.setEncoding(QStringConverter::Utf8);
-    sql << "SET NAMES UTF8;\nCONNECT '" << database << "' USER '" << defaultDatabaseUser() << "' PASSWORD '"
-        << defaultDatabasePassword() << "';\nSET AUTODDL OFF;\n";
-    const QString preloadColumns = QStringLiteral("INSERT INTO CORVELANE_PRELOAD (IDSESSIONE_PRELOAD, ID") +
-                                   QString::fromStdString(columnsOf(FieldLevel::Master, true, "")) +
-                                   QStringLiteral(") VALUES (1, ");
-    const QString shipmentColumns = QStringLiteral("INSERT INTO CORVELANE (ID, CODICECLIENTE") +
-                                    QString::fromStdString(columnsOf(FieldLevel::Master, false, "")) +
-                                    QStringLiteral(") VALUES (");
-    const QString cartonColumns = QStringLiteral("INSERT INTO CORVELANE_COLLI (ID_PRATICA, PROGRESSIVO") +
-                                  QString::fromStdString(columnsOf(FieldLevel::Detail, false, "")) +
-                                  QStringLiteral(") VALUES (");
-    const auto text = [](const std::vector<FieldValue>& values, int position) {
-        const auto* t = std::get_if<QString>(&values[size_t(position)].value);
-        return t ? std::optional<QString>(*t) : std::nullopt;
+    const auto connect = [&](const QString& database) {
+        sql << "CONNECT '" << database << "' USER '" << defaultDatabaseUser() << "' PASSWORD '"
+            << defaultDatabasePassword() << "';\n";
     };
-    const auto values = [](const std::vector<FieldValue>& row, std::optional<FieldLevel> level) {
-        QString list;
-        for (const ShipmentField& field : ShipmentFields::all())
-            if (!level || field.level == *level)
-                list += QStringLiteral(", ") + literal(row[size_t(field.position)]);
-        return list;
-    };
-    Rows::Sink sink;
-    sink.preload = [&](qint64 id, const std::vector<FieldValue>& row) {
-        sql << preloadColumns << id << values(row, std::nullopt) << ");\n";
-    };
-    sink.shipment = [&](qint64 id, const QString& code, const std::vector<FieldValue>& row) {
-        const auto name = text(row, 12) ? text(row, 12) : text(row, 11);
-        sql << "INSERT INTO CLIENTI (CODICE, RAGSOC, INDIRIZZO, CAP, CITTA, EMAIL, TELEFONO1, PROVINCIA, "
-               "NAZIONE) "
-               "VALUES ('"
-            << code << "', " << literal(name) << ", " << literal(text(row, 13)) << ", "
-            << literal(text(row, 14)) << ", " << literal(text(row, 15)) << ", "
-            << literal(text(row, 18).value_or(QString()).left(50)) << ", "
-            << literal(text(row, 17).value_or(QString()).left(20)) << ", " << literal(text(row, 35)) << ", "
-            << literal(text(row, 16).value_or(QString()).left(32)) << ");\n";
-        sql << shipmentColumns << id << ", '" << code << "'" << values(row, FieldLevel::Master) << ");\n";
-    };
-    sink.cartons = [&](qint64 id, int first, qint64 count, const std::vector<FieldValue>& row) {
-        const QString detail = values(row, FieldLevel::Detail) + QStringLiteral(");\n");
-        for (qint64 c = 0; c < count; ++c)
-            sql << cartonColumns << id << ", " << (first + c) << detail;
-    };
-    if (Rows::walk(file, sink) < 0)
+    sql << "SET NAMES UTF8;\nSET AUTODDL OFF;\n";
+    connect(archiveName);
+    std::vector<QString> heads;
+    for (const Table& table : rows.tables()) {
+        QString columns;
+        for (const std::string& column : table.columns)
+            columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(column);
+        heads.push_back(QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(QString::fromStdString(table.name), columns));
+    }
+    bool onDispenser = false;
+    const qint64 lines = rows.walk(file, [&](FileRows::Id id, const Row& row) {
+        const Table& table = rows.tables()[size_t(id)];
+        if (table.database == Table::Dispenser && !onDispenser) {
+            sql << "COMMIT;\n";
+            connect(dispenserName);
+            onDispenser = true;
+        }
+        sql << heads[size_t(id)];
+        for (size_t i = 0; i < row.size(); ++i)
+            sql << (i ? ", " : "") << literal(row[i]);
+        sql << ");\n";
+    });
+    if (lines < 0)
         return 1;
     sql << "COMMIT;\n";
     return 0;
 }
 
-int rows(const QString& database) {
-    fb::Attachment archive;
-    archive.connect(database.toStdString(),
-                    {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
-    fb::Transaction transaction(archive);
-    for (const char* table : {"CORVELANE_PRELOAD", "CORVELANE", "CORVELANE_COLLI", "CLIENTI",
-                              "CORVELANE_ORDINI", "CORVELANE_ORIG", "CORVELANE_COLLI_ORIG"}) {
-        fb::Statement count(transaction, std::string("SELECT COUNT(*) FROM ") + table);
-        std::printf("%s %lld\n", table, static_cast<long long>(count.scalarInt()));
+// The number of rows of every table the acquisition writes, in the main archive and in the
+// dispenser archive, one "TABLE COUNT" line each.
+int rows(const QString& archiveName, const QString& dispenserName) {
+    const FileRows plan(0);
+    auto archive = attach(archiveName);
+    auto dispenser = attach(dispenserName);
+    fb::Transaction archiveTransaction(*archive);
+    fb::Transaction dispenserTransaction(*dispenser);
+    for (const Table& table : plan.tables()) {
+        fb::Statement count(table.database == Table::Archive ? archiveTransaction : dispenserTransaction,
+                            "SELECT COUNT(*) FROM " + table.name);
+        std::printf("%s %lld\n", table.name.c_str(), static_cast<long long>(count.scalarInt()));
     }
     return 0;
 }
@@ -355,7 +453,7 @@ int serverInstall(const QString& home) {
                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     }
-    std::printf("127.0.0.1:%s\n", qPrintable(archive));
+    std::printf("127.0.0.1:%s 127.0.0.1:%s\n", qPrintable(archive), qPrintable(dispenser));
     return 0;
 }
 
@@ -391,13 +489,6 @@ int writing(const QString& file, const QString& home) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
     std::printf("writing_seconds %.3f\n", seconds);
     return written ? 0 : 1;
-}
-
-std::unique_ptr<fb::Attachment> attach(const QString& database) {
-    auto attachment = std::make_unique<fb::Attachment>();
-    attachment->connect(database.toStdString(),
-                        {defaultDatabaseUser().toStdString(), defaultDatabasePassword().toStdString()});
-    return attachment;
 }
 
 int exitSetup(const QString& home) {
@@ -495,12 +586,12 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 4 && args[1] == QLatin1String("generate"))
             return bench::ShipmentFileGenerator().write(args[3], args[2].toLongLong()) ? 0 : 1;
-        if (args.size() == 4 && args[1] == QLatin1String("floor"))
-            return floor(args[2], args[3]);
-        if (args.size() == 5 && args[1] == QLatin1String("script"))
-            return script(args[2], args[3], args[4]);
-        if (args.size() == 3 && args[1] == QLatin1String("rows"))
-            return rows(args[2]);
+        if (args.size() == 5 && args[1] == QLatin1String("floor"))
+            return floor(args[2], args[3], args[4]);
+        if (args.size() == 6 && args[1] == QLatin1String("script"))
+            return script(args[2], args[3], args[4], args[5]);
+        if (args.size() == 4 && args[1] == QLatin1String("rows"))
+            return rows(args[2], args[3]);
         if (args.size() == 3 && args[1] == QLatin1String("server-install"))
             return serverInstall(args[2]);
         if (args.size() == 4 && args[1] == QLatin1String("writing"))
@@ -517,7 +608,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: %s generate LINES FILE | floor FILE DATABASE | script FILE DATABASE SCRIPT | rows DATABASE | "
+        "usage: %s generate LINES FILE | floor FILE ARCHIVE DISPENSER | script FILE ARCHIVE DISPENSER SCRIPT | "
+        "rows ARCHIVE DISPENSER | "
         "server-install HOME | writing FILE HOME | exit-setup HOME | exit-floor qualify|special HOME "
         "FILE_NUMBER | "
         "exit-clear HOME\n",

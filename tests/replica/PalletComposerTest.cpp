@@ -317,3 +317,24 @@ TEST_F(PalletWriting, TheRegistrationJoinsShipmentsThatShareANumber) {
     EXPECT_TRUE(std::is_sorted(user.progressValues.begin(), user.progressValues.end() - 1));
     EXPECT_EQ(user.progressValues.back(), -1);
 }
+
+// The cartons of a pallet that share a code go to the archive together: each still gets a row
+// and a number of its own, in the order of the cartons, and a run ends where the code changes.
+TEST_F(PalletWriting, CartonsSharingACodeKeepTheirOrderAndNumbers) {
+    addShipment(7, QStringLiteral("F7"), 12);
+    addCarton(onPallet(7, 1, "B1", "P1"));
+    addCarton(onPallet(7, 2, "B1", "P1"));
+    addCarton(onPallet(7, 3, "B2", "P1"));
+    addCarton(onPallet(7, 4, "B1", "P1"));
+    addCarton(onPallet(7, 5, "B1", "P2"));
+    run(*dispenser, "SET GENERATOR PALLET_R_ID_SEQUENZA TO 600");
+
+    TPalletImporter importer(settings());
+    importer.composeFile(QStringLiteral("F7"));
+    ASSERT_TRUE(importer.write()) << importer.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(column(*dispenser,
+                     "SELECT T.IDPLT || ' ' || R.CODICEKTW_CRT || ' ' || R.ID_SEQUENZA "
+                     "FROM PALLET_T T JOIN PALLET_R R ON R.ID_PALLET = T.ID ORDER BY R.ID_SEQUENZA"),
+              (QStringList{QStringLiteral("P1 B1 601"), QStringLiteral("P1 B1 602"), QStringLiteral("P1 B2 603"),
+                           QStringLiteral("P1 B1 604"), QStringLiteral("P2 B1 605")}));
+}
