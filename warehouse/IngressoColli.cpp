@@ -119,7 +119,7 @@ void TIngressoColli::checkFileNotLinked() {
 
 void TIngressoColli::checkPallet() {
     fb::Statement query(transaction(Db::Warehouse),
-                        "SELECT CODICE, DEPOSITANTE FROM PALLET WHERE SEGNAPALLET = :LABEL");
+                        "SELECT CODICE, CODICEDEPOSITANTE FROM PALLET WHERE SEGNAPALLET = :LABEL");
     query.set("LABEL", m_request.palletLabel);
     query.execute();
     if (!query.fetch())

@@ -97,7 +97,7 @@ void install(const QString& home, int shipments) {
                        "VALUES (900, 'DEMO', 'Campione', 'ENT')");
     fb::Attachment warehouse;
     warehouse.connect(demo.warehouseDatabase().toStdString(), bench::login());
-    execute(warehouse, "INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) VALUES (1, 'PAL1', 'DEMO')");
+    execute(warehouse, "INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) VALUES (1, 'PAL1', 'DEMO')");
     execute(warehouse, "INSERT INTO POSIZ (CODICE, IMPEGNOPROVVISORIO) VALUES ('PAL1', 1)");
     execute(warehouse, "UPDATE CLIENTIDEP SET SIGLASEGNADOC = 'DX'");
 }

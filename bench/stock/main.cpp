@@ -126,7 +126,7 @@ void fillRs(const DemoInstallation& demo, int parcels) {
     fb::Statement entry(w,
                         "INSERT INTO INDOC (ID, DEPOSITANTE, RIFDOCSOL, CAUSALE, CODICEFORNITOREPROVENIENZA) "
                         "VALUES (:ID, 'DEMO', :ID, 'Fornitura F', 'FOR1')");
-    fb::Statement pallet(w, "INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE, POSIZIONE) "
+    fb::Statement pallet(w, "INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE, POSIZIONE) "
                             "VALUES (:CODICE, :SEGNA, 'DEMO', :POSIZIONE)");
     fb::Statement parcel(
         w, "INSERT INTO DETTCOLL (CODICECOLLO, DEPOSITANTE, CODICEABARRE, CODICEABARREDEP, "

@@ -479,7 +479,7 @@ void addInboundParcels(fb::Transaction& warehouse) {
     };
     run("INSERT INTO INDOC (ID, DEPOSITANTE, RIFDOCSOL, CAUSALE, CODICEFORNITOREPROVENIENZA) "
         "VALUES (:DOCUMENTO, :DEPOSITANTE, :DOCUMENTO, 'Fornitura F', 'FORN01')");
-    run("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE, POSIZIONE) "
+    run("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE, POSIZIONE) "
         "VALUES (:DOCUMENTO, 'PLTDEMO01', :DEPOSITANTE, '101')");
     run("INSERT INTO PRODCOL (CODICEPRODCOLLO, CODICEDEPOSITANTE, DESCRIZIONE, DESCRIZIONE2, "
         "CLASSIFICAZIONE2, "
@@ -558,7 +558,7 @@ static void addEntryPallet(fb::Transaction& transaction) {
     fb::Statement exists(transaction, "SELECT COUNT(*) FROM PALLET WHERE SEGNAPALLET = :SEGNA");
     exists.set("SEGNA", DemoInstallation::kEntryPallet);
     if (exists.scalarInt() == 0) {
-        fb::Statement pallet(transaction, "INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) "
+        fb::Statement pallet(transaction, "INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) "
                                           "VALUES (GEN_ID(CODICEPALLETCOUNTER, 1), :SEGNA, :DEP)");
         pallet.set("SEGNA", DemoInstallation::kEntryPallet).set("DEP", DemoInstallation::kDepositor);
         pallet.execute();
@@ -568,13 +568,7 @@ static void addEntryPallet(fb::Transaction& transaction) {
         position.set("SEGNA", DemoInstallation::kEntryPallet);
         position.execute();
     }
-    // The pallet's depositor as pallet positioning and the exit read it, and a second storage
-    // position, active and free, for pallet positioning to put the entry pallet on.
-    fb::Statement owner(transaction,
-                        "UPDATE PALLET SET CODICEDEPOSITANTE = DEPOSITANTE WHERE SEGNAPALLET = :SEGNA "
-                        "AND CODICEDEPOSITANTE IS NULL");
-    owner.set("SEGNA", DemoInstallation::kEntryPallet);
-    owner.execute();
+    // A second storage position, active and free, for pallet positioning to put the entry pallet on.
     fb::Statement free(transaction, "SELECT COUNT(*) FROM POSIZ WHERE CODICE = :CODICE");
     free.set("CODICE", kFreePosition);
     if (free.scalarInt() == 0) {

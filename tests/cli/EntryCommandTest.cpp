@@ -52,7 +52,7 @@ TEST(CommandLine, ImportsProductsAndEntersParcelsWithTheConsoleInputsOrTheOption
     run(demo.documentsDatabase(),
         QStringLiteral("INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE) VALUES (900, 'DEMO')"));
     run(demo.warehouseDatabase(),
-        QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) VALUES (500, 'PAL1', 'DEMO')"));
+        QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) VALUES (500, 'PAL1', 'DEMO')"));
     run(demo.warehouseDatabase(), QStringLiteral("UPDATE CLIENTIDEP SET SIGLASEGNADOC = 'DX'"));
 
     // Without --yes the question is answered No: nothing written.

@@ -52,9 +52,9 @@ struct InboundFixture {
                 "CLASSIFICAZIONE2, VALORE, PESO, VOLUMEMCB, QUANTITAMERCEDEFAULT) "
                 "VALUES ('P1', 'DEMO', 'Mocassino; pelle', 'Assort. 36-41', 'SCARPE', 1234.50, 3.250, 0.040, "
                 "12)"));
-        run(warehouse, QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE, "
+        run(warehouse, QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE, "
                                       "POSIZIONE) VALUES (1, 'PAL001', 'DEMO', '12')"));
-        run(warehouse, QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE, "
+        run(warehouse, QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE, "
                                       "POSIZIONE) VALUES (2, 'PAL002', 'DEMO', 'A01')"));
     }
 

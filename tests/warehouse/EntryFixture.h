@@ -51,7 +51,7 @@ struct EntryFixture : WarehouseFixture {
                 "VALORECOLLO, NUMEROCARTONI) VALUES (%1, '%2', 'Campione', NULL, 'ENT', 'T', 12.5, 3)")
                 .arg(kSample)
                 .arg(depositor));
-        run(warehouseDatabase(), QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) "
+        run(warehouseDatabase(), QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) "
                                                 "VALUES (%1, 'PAL1', '%2')")
                                      .arg(kPallet)
                                      .arg(palletDepositor));

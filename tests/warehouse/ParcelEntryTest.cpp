@@ -78,10 +78,10 @@ TEST_F(ParcelEntry, ChecksRefuseInOrderWithTheirMessages) {
     EntryFixture::run(f.documentsDatabase(),
                       QStringLiteral("INSERT INTO DOCSOL (CODICE, CODICEDEPOSITANTE) VALUES (904, 'ZZZ')"));
     EntryFixture::run(f.warehouseDatabase(),
-                      QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) "
+                      QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) "
                                      "VALUES (501, 'PAL2', 'ALTRO')"));
     EntryFixture::run(f.warehouseDatabase(),
-                      QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, DEPOSITANTE) "
+                      QStringLiteral("INSERT INTO PALLET (CODICE, SEGNAPALLET, CODICEDEPOSITANTE) "
                                      "VALUES (502, 'PAL3', 'ZZZ')"));
     const QString home = f.installation.home();
     const QString log = f.global(QStringLiteral("ArchivioLog"));
