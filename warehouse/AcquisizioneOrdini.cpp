@@ -21,11 +21,6 @@ std::optional<QString> orNull(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// A statement's failure as the step reports it: its text, a line break, the database's.
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TAcquisizioneOrdini::TAcquisizioneOrdini(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -321,7 +316,7 @@ bool TAcquisizioneOrdini::Esegui() {
                     .set("NOTE", orNull(order.notes));
                 insertOrder.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral(
+                failOnDatabaseError(QStringLiteral(
                          "Errore durante la creazione dell'ordine per la spedizione con Shipment No %1:")
                          .arg(order.shipmentNo),
                      e);
@@ -349,7 +344,7 @@ bool TAcquisizioneOrdini::Esegui() {
                     parcelLine.set("ORDINE", code).set("NRIGA", row).set("CODICECOLLO", line.parcel);
                     parcelLine.execute();
                 } catch (const fb::Error& e) {
-                    fail(committing, e);
+                    failOnDatabaseError(committing, e);
                 }
                 try {
                     commitParcel.set("CODICECOLLO", line.parcel)
@@ -357,7 +352,7 @@ bool TAcquisizioneOrdini::Esegui() {
                         .set("DESTINATARIO", order.consignee);
                     commitParcel.execute();
                 } catch (const fb::Error& e) {
-                    fail(QStringLiteral(
+                    failOnDatabaseError(QStringLiteral(
                              "Errore durante l'aggiornamento del collo %1 con l'ordine %2 (Shipment No %3):")
                              .arg(line.parcel)
                              .arg(code)
@@ -372,7 +367,7 @@ bool TAcquisizioneOrdini::Esegui() {
                         .set("DESTINATARIO", order.consignee);
                     movement.execute();
                 } catch (const fb::Error& e) {
-                    fail(committing, e);
+                    failOnDatabaseError(committing, e);
                 }
                 ++m_counters.lines;
             }
@@ -380,7 +375,7 @@ bool TAcquisizioneOrdini::Esegui() {
                 markShipment.set("ID", order.shipmentId);
                 markShipment.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral("Errore durante l'aggiornamento della spedizione con Shipment No %1:")
+                failOnDatabaseError(QStringLiteral("Errore durante l'aggiornamento della spedizione con Shipment No %1:")
                          .arg(order.shipmentNo),
                      e);
             }
@@ -405,7 +400,7 @@ bool TAcquisizioneOrdini::Esegui() {
                 insertConsignee.execute();
                 ++m_counters.consigneesCreated;
             } catch (const fb::Error& e) {
-                fail(QStringLiteral("Errore durante l'inserimento del destinatario \"%1\" (Shipment No %2):")
+                failOnDatabaseError(QStringLiteral("Errore durante l'inserimento del destinatario \"%1\" (Shipment No %2):")
                          .arg(c.code, c.firstShipmentNo),
                      e);
             }

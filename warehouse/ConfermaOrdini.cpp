@@ -15,10 +15,6 @@ namespace {
 
 using Db = WarehouseOperation::Database;
 
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TConfermaOrdini::TConfermaOrdini(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -142,7 +138,7 @@ bool TConfermaOrdini::Esegui() {
                 confirm.set("COLLI", slot->parcels).set("CARTONI", slot->cartons).set("CODICE", slot->order);
                 confirm.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral("Errore durante l'aggiornamento dell'ordine %1\" (Shipment No \"%2\"):")
+                failOnDatabaseError(QStringLiteral("Errore durante l'aggiornamento dell'ordine %1\" (Shipment No \"%2\"):")
                          .arg(c, n),
                      e);
             }
@@ -167,7 +163,7 @@ bool TConfermaOrdini::Esegui() {
                 invoice.set("DATA", date).set("NUMERO", number).set("ORDINE", slot->order);
                 invoice.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral("Errore durante l'aggiornamento dei picking relativi all'ordine %1\" "
+                failOnDatabaseError(QStringLiteral("Errore durante l'aggiornamento dei picking relativi all'ordine %1\" "
                                     "(Shipment No \"%2\"):")
                          .arg(c, n),
                      e);

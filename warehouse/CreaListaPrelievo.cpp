@@ -19,10 +19,6 @@ namespace {
 
 using Db = WarehouseOperation::Database;
 
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TCreaListaPrelievo::TCreaListaPrelievo(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -175,7 +171,7 @@ qint64 TCreaListaPrelievo::createList(const Slot& first) {
             .set("DATASPEDIZIONE", shipped);
         m_insertList->execute();
     } catch (const fb::Error& e) {
-        fail(QStringLiteral("Errore durante la creazione della lista di prelievo:"), e);
+        failOnDatabaseError(QStringLiteral("Errore durante la creazione della lista di prelievo:"), e);
     }
     ++m_counters.lists;
     return code;
@@ -188,7 +184,7 @@ void TCreaListaPrelievo::link(const Slot& slot, qint64 list) {
         m_linkOrder->set("LISTA", list).set("CODICE", slot.order);
         m_linkOrder->execute();
     } catch (const fb::Error& e) {
-        fail(
+        failOnDatabaseError(
             QStringLiteral("Errore durante l'aggiornamento dell'ordine %1\" (Shipment No \"%2\"):").arg(c, n),
             e);
     }
@@ -204,7 +200,7 @@ void TCreaListaPrelievo::link(const Slot& slot, qint64 list) {
                                     m_request.shipDate == Today ? std::optional(m_today) : slot.orderDate);
             m_updateParcel->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore durante l'aggiornamento del collo %1 (Shipment No \"%2\"):")
+            failOnDatabaseError(QStringLiteral("Errore durante l'aggiornamento del collo %1 (Shipment No \"%2\"):")
                      .arg(parcel.barcode, n),
                  e);
         }
@@ -212,7 +208,7 @@ void TCreaListaPrelievo::link(const Slot& slot, qint64 list) {
             m_movement->set("DATA", slot.orderDate).set("CODICECOLLO", parcel.code).set("ORDINE", slot.order);
             m_movement->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore durante la registrazione del movimento d'uscita per il collo \"%1\" "
+            failOnDatabaseError(QStringLiteral("Errore durante la registrazione del movimento d'uscita per il collo \"%1\" "
                                 "(Shipment No \"%2\"):")
                      .arg(parcel.barcode, n),
                  e);
@@ -225,7 +221,7 @@ void TCreaListaPrelievo::link(const Slot& slot, qint64 list) {
             if (mark.run(parcel.pallet, parcel.code, slot.orderDate))
                 ++m_counters.pallets;
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore interno durante il check uscita pallet \"%1\":").arg(parcel.pallet),
+            failOnDatabaseError(QStringLiteral("Errore interno durante il check uscita pallet \"%1\":").arg(parcel.pallet),
                  e);
         }
     }

@@ -20,10 +20,6 @@ namespace {
 
 using Db = WarehouseOperation::Database;
 
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TPickingOrdini::TPickingOrdini(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -167,7 +163,7 @@ void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
             m_tagParcels->set("ORDINE", slot.order).set("ID", run).set("INIZIO", start);
             m_tagParcels->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore durante la creazione picking per l'ordine %1 (Shipment No \"%2\"):")
+            failOnDatabaseError(QStringLiteral("Errore durante la creazione picking per l'ordine %1 (Shipment No \"%2\"):")
                      .arg(order, slot.shipmentNo),
                  e);
         }
@@ -201,7 +197,7 @@ void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
                 .set("LAVORAZIONE", parcel.run);
             m_insertCarton->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral(
+            failOnDatabaseError(QStringLiteral(
                      "Errore durante la creazione cartone per il collo \"%1\" (Shipment No \"%2\"):")
                      .arg(parcel.barcode, slot.shipmentNo),
                  e);
@@ -210,7 +206,7 @@ void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
             m_link->set("CARTONE", carton).set("CODICECOLLO", parcel.code);
             m_link->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral(
+            failOnDatabaseError(QStringLiteral(
                      "Errore durante l'associazione collo-cartone per il collo \"%1\" (Shipment No \"%2\"):")
                      .arg(parcel.barcode, slot.shipmentNo),
                  e);
@@ -223,7 +219,7 @@ void TPickingOrdini::pick(const Slot& slot, const QDateTime& start) {
             m_closeRun->set("ID", run);
             m_closeRun->execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore durante la chiusura del picking %1 relativo all'ordine %2\" "
+            failOnDatabaseError(QStringLiteral("Errore durante la chiusura del picking %1 relativo all'ordine %2\" "
                                 "(Shipment No \"%3\"):")
                      .arg(run)
                      .arg(order, slot.shipmentNo),

@@ -11,10 +11,6 @@ namespace {
 
 using Db = WarehouseOperation::Database;
 
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TPosizionaPallet::TPosizionaPallet(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -169,7 +165,7 @@ bool TPosizionaPallet::Esegui() {
                 update.set("TIPOREFERENZA", m_referenceType);
             update.execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Errore durante l'assegnazione della nuova posizione al pallet \"%1\":")
+            failOnDatabaseError(QStringLiteral("Errore durante l'assegnazione della nuova posizione al pallet \"%1\":")
                      .arg(label),
                  e);
         }
@@ -182,7 +178,7 @@ bool TPosizionaPallet::Esegui() {
                 .set("OP", operatorCode());
             movement.execute();
         } catch (const fb::Error& e) {
-            fail(QStringLiteral("Impossibile storicizzare il movimento di posizionamento del pallet \"%1\":")
+            failOnDatabaseError(QStringLiteral("Impossibile storicizzare il movimento di posizionamento del pallet \"%1\":")
                      .arg(label),
                  e);
         }

@@ -16,10 +16,6 @@ namespace {
 
 using Db = WarehouseOperation::Database;
 
-[[noreturn]] void fail(const QString& text, const fb::Error& e) {
-    throw OperationError(text + QLatin1Char('\r') + e.text());
-}
-
 } // namespace
 
 TUscitaColli::TUscitaColli(TDataModuleCorvelane& dataModule, Interaction& ui, Request request)
@@ -123,7 +119,7 @@ bool TUscitaColli::Esegui() {
                 update.set("CODICECOLLO", parcel.code);
                 update.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral("Errore durante l'aggiornamento del collo %1 (Shipment No \"%2\"):")
+                failOnDatabaseError(QStringLiteral("Errore durante l'aggiornamento del collo %1 (Shipment No \"%2\"):")
                          .arg(parcel.barcode, n),
                      e);
             }
@@ -133,7 +129,7 @@ bool TUscitaColli::Esegui() {
                     .set("ORDINE", parcel.order);
                 movement.execute();
             } catch (const fb::Error& e) {
-                fail(QStringLiteral(
+                failOnDatabaseError(QStringLiteral(
                          "Errore durante la registrazione del movimento d'uscita per il collo \"%1\" "
                          "(Shipment No \"%2\"):")
                          .arg(parcel.barcode, n),
@@ -145,7 +141,7 @@ bool TUscitaColli::Esegui() {
                     if (mark.run(parcel.pallet, parcel.code, parcel.orderDate))
                         ++m_palletsMarked;
                 } catch (const fb::Error& e) {
-                    fail(QStringLiteral("Errore interno durante il check uscita pallet \"%1\":")
+                    failOnDatabaseError(QStringLiteral("Errore interno durante il check uscita pallet \"%1\":")
                              .arg(parcel.pallet),
                          e);
                 }

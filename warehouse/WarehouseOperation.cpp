@@ -6,6 +6,7 @@
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
 #include "platform/db/DistributedTransaction.h"
+#include "platform/db/Error.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/WarehouseSettings.h"
@@ -229,6 +230,10 @@ fb::Statement& WarehouseOperation::prepare(Database database, const QString& sql
 
 qint64 WarehouseOperation::nextGenerator(Database database, const QString& generator) {
     return generatorValueWithStep(attachment(database), generator, 1);
+}
+
+void failOnDatabaseError(const QString& text, const fb::Error& error) {
+    throw OperationError(text + QLatin1Char('\r') + error.text());
 }
 
 } // namespace corvelane

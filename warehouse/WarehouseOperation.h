@@ -18,6 +18,7 @@ class TDataModuleCorvelane;
 class TTabXForm;
 namespace fb {
 class DistributedTransaction;
+class Error;
 class Statement;
 class Transaction;
 } // namespace fb
@@ -35,6 +36,10 @@ private:
     QString m_message;
     std::optional<MessageKind> m_kind;
 };
+
+// A statement's failure as a step reports it: its text, a line break, the database's own message.
+[[noreturn]] void failOnDatabaseError(const QString& text, const fb::Error& error);
+
 
 // What every warehouse step shares. A step lives for one button press: it is created, given
 // its inputs, then runs its three phases, Verifica (check and collect), ChiediConferma (a
