@@ -128,8 +128,9 @@ TEST(ExitQualification, AFailingUpdateKeepsTheOthersAndEndsWithTheErrorCount) {
                                           section ? QStringLiteral("BRT") : QStringLiteral("NULL"),
                                           QStringLiteral("NULL")}));
         QStringList memo = f.ui.memoLines;
-        if (!section)
+        if (!section) {
             EXPECT_EQ(memo.takeFirst(), QStringLiteral("Inizio qualifica"));
+        }
         ASSERT_GE(memo.size(), 2);
         EXPECT_EQ(memo[0], (section ? QString() : QStringLiteral("- ")) +
                                QStringLiteral("Errore interno durante la qualifica della spedizione ID 2"));
