@@ -15,13 +15,7 @@ namespace corvelane {
 
 namespace {
 
-// The user's context and data module: the warehouse steps need the main archive only.
-struct Session {
-    Session(Interaction& ui, int user) : context(createHostContext(ui, user, false)), dataModule(*context) {}
-    bool ready() const { return context->IBDatabase1().isConnected(); }
-    std::unique_ptr<TTabXForm> context;
-    TDataModuleCorvelane dataModule;
-};
+using Session = OperationVerb::Session;
 
 int usage(const char* text) {
     std::fprintf(stderr, "%s\n", text);

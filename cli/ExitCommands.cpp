@@ -51,13 +51,7 @@ int usageError(const QString& text, const char* verb) {
     return kExitError;
 }
 
-// The user's context and data module, as the consoles have them.
-struct Session {
-    Session(Interaction& ui, int user) : context(createHostContext(ui, user, false)), dataModule(*context) {}
-    bool ready() const { return context->IBDatabase1().isConnected(); }
-    std::unique_ptr<TTabXForm> context;
-    TDataModuleCorvelane dataModule;
-};
+using Session = OperationVerb::Session;
 
 template <class Step> int runStep(const QStringList& options, int userNumber, const char* verb) {
     const Options parsed = parse(options);

@@ -61,13 +61,7 @@ template <class Own> Options parse(const QStringList& options, const Own& own, b
     return parsed;
 }
 
-// The user's context and data module, as the quick transfer console has them.
-struct Session {
-    Session(Interaction& ui, int user) : context(createHostContext(ui, user, false)), dataModule(*context) {}
-    bool ready() const { return context->IBDatabase1().isConnected(); }
-    std::unique_ptr<TTabXForm> context;
-    TDataModuleCorvelane dataModule;
-};
+using Session = OperationVerb::Session;
 
 const char* const kImportUsage =
     "Usage: corvelane [--home DIR] --user N import-orders [--yes] [--order-date DD/MM/YYYY | --auto-date] "
