@@ -136,7 +136,7 @@ TEST(SpreadsheetToCsv, OdsAsAProgramSavesIt) {
               }));
 }
 
-// FreeXL does not tell how a number is formatted: numbers read as General, dates as dates.
+// Numbers shown with the decimals of their cell's format, dates as dates.
 TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     test::TestFolder folder;
     const QString csv = folder.file(QStringLiteral("spedizione.csv"));
@@ -145,7 +145,7 @@ TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
     EXPECT_EQ(csvLines(csv), QStringList({
                                  QStringLiteral("File Number;Date;Shipment No"),
-                                 QStringLiteral("F1;05/03/2024;7;12,5;;Città €"),
+                                 QStringLiteral("F1;05/03/2024;7;12,50;;Città €"),
                                  QString(),
                                  QStringLiteral("F1;;8"),
                              }));
