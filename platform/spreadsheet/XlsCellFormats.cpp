@@ -10,6 +10,7 @@
 #include <gsf/gsf-input.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace corvelane::spreadsheet {
@@ -145,6 +146,25 @@ bool readSheet(const Record& record, quint32& offset, bool& worksheet, QString& 
     return TextReader(record, 0, 8).read(quint8(data[6]), (data[7] & 0x01) != 0, name);
 }
 
+double f64(const char* p) {
+    const quint64 bits = quint64(u32(p)) | quint64(u32(p + 4)) << 32;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// An RK number: a 30-bit integer or the top 30 bits of a double, perhaps divided by 100.
+double rkValue(quint32 rk) {
+    double value = 0;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return rk & 0x01 ? value / 100 : value;
+}
+
 std::uint64_t keyOf(unsigned row, unsigned column) {
     return std::uint64_t(row) << 16 | column;
 }
@@ -234,9 +254,9 @@ void XlsCellFormats::parse(const QByteArray& stream, const QString& sheet) {
                                                     : CellText::builtinDisplay(format).value_or(NumberDisplay{}));
     }
     m_dateOrigin = dates1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const auto note = [&](unsigned row, unsigned column, quint16 xf) {
+    const auto note = [&](unsigned row, unsigned column, quint16 xf, double value) {
         if (xf < displays.size() && displays[xf].kind != NumberDisplay::Kind::General)
-            m_cells[keyOf(row, column)] = displays[xf];
+            m_cells[keyOf(row, column)] = {displays[xf], value};
     };
 
     Records cells(stream, sheetOffset);
@@ -253,24 +273,31 @@ void XlsCellFormats::parse(const QByteArray& stream, const QString& sheet) {
             --depth;
         } else if (depth > 1) {
             continue;
-        } else if ((record.type == kNumber || record.type == kRk) && data.size() >= 6) {
-            note(u16(data.data()), u16(data.data() + 2), u16(data.data() + 4));
+        } else if (record.type == kNumber && data.size() >= 14) {
+            note(u16(data.data()), u16(data.data() + 2), u16(data.data() + 4), f64(data.data() + 6));
+        } else if (record.type == kRk && data.size() >= 10) {
+            note(u16(data.data()), u16(data.data() + 2), u16(data.data() + 4), rkValue(u32(data.data() + 6)));
         } else if (record.type == kFormula && data.size() >= 14) {
             // A cached result whose last two bytes are FFFF is a text, a boolean or an error.
             if (u16(data.data() + 12) != 0xFFFF)
-                note(u16(data.data()), u16(data.data() + 2), u16(data.data() + 4));
+                note(u16(data.data()), u16(data.data() + 2), u16(data.data() + 4), f64(data.data() + 6));
         } else if (record.type == kMulRk && data.size() >= 6) {
             const unsigned row = u16(data.data());
             unsigned column = u16(data.data() + 2);
             for (qsizetype at = 4; at + 6 <= data.size() - 2; at += 6, ++column)
-                note(row, column, u16(data.data() + at));
+                note(row, column, u16(data.data() + at), rkValue(u32(data.data() + at + 2)));
         }
     }
 }
 
 NumberDisplay XlsCellFormats::displayAt(unsigned row, unsigned column) const {
     const auto found = m_cells.find(keyOf(row, column));
-    return found != m_cells.end() ? found->second : NumberDisplay{};
+    return found != m_cells.end() ? found->second.display : NumberDisplay{};
+}
+
+std::optional<double> XlsCellFormats::numberAt(unsigned row, unsigned column) const {
+    const auto found = m_cells.find(keyOf(row, column));
+    return found != m_cells.end() ? std::optional<double>(found->second.value) : std::nullopt;
 }
 
 } // namespace corvelane::spreadsheet

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace corvelane::spreadsheet {
@@ -25,14 +26,20 @@ public:
     // How the number in the cell (0-based row and column) is shown: General where the cell
     // has no format of its own or its format could not be read.
     NumberDisplay displayAt(unsigned row, unsigned column) const;
+    // The number the workbook stores in a cell shown other than General.
+    std::optional<double> numberAt(unsigned row, unsigned column) const;
     // Day 0 of the workbook's date serial numbers (workbooks made on old Macs count from 1904).
     QDate dateOrigin() const { return m_dateOrigin; }
 
 private:
     void parse(const QByteArray& stream, const QString& sheet);
 
+    struct Cell {
+        NumberDisplay display;
+        double value = 0;
+    };
     // Only the cells shown other than General are kept.
-    std::unordered_map<std::uint64_t, NumberDisplay> m_cells;
+    std::unordered_map<std::uint64_t, Cell> m_cells;
     QDate m_dateOrigin{1899, 12, 30};
 };
 
