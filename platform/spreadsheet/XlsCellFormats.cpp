@@ -201,7 +201,9 @@ XlsCellFormats XlsCellFormats::read(const QString& path, const QString& sheet) {
 }
 
 void XlsCellFormats::parse(const QByteArray& stream, const QString& sheet) {
-    m_cells.clear();
+    m_displays.clear();
+    m_rows.clear();
+    m_elapsed.clear();
     Records globals(stream, 0);
     Record record;
     if (!globals.next(record) || record.type != kBof || record.data().size() < 4 ||
@@ -246,17 +248,25 @@ void XlsCellFormats::parse(const QByteArray& stream, const QString& sheet) {
         return;
 
     // The display of each cell style, General ones left out.
-    std::vector<NumberDisplay> displays;
-    displays.reserve(xfFormats.size());
+    m_displays.reserve(xfFormats.size());
     for (const int format : xfFormats) {
         const auto code = codes.constFind(format);
-        displays.push_back(code != codes.constEnd() ? CellText::displayOf(*code)
-                                                    : CellText::builtinDisplay(format).value_or(NumberDisplay{}));
+        m_displays.push_back(code != codes.constEnd()
+                                 ? CellText::displayOf(*code)
+                                 : CellText::builtinDisplay(format).value_or(NumberDisplay{}));
     }
     m_dateOrigin = dates1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const auto note = [&](unsigned row, unsigned column, quint16 xf, double value) {
-        if (xf < displays.size() && displays[xf].kind != NumberDisplay::Kind::General)
-            m_cells[keyOf(row, column)] = {displays[xf], value};
+        if (xf >= m_displays.size() || m_displays[xf].kind == NumberDisplay::Kind::General)
+            return;
+        if (m_rows.size() <= row)
+            m_rows.resize(row + 1);
+        std::vector<std::uint16_t>& styles = m_rows[row];
+        if (styles.size() <= column)
+            styles.resize(column + 1);
+        styles[column] = std::uint16_t(xf + 1);
+        if (m_displays[xf].elapsed)
+            m_elapsed[keyOf(row, column)] = value;
     };
 
     Records cells(stream, sheetOffset);
@@ -291,13 +301,14 @@ void XlsCellFormats::parse(const QByteArray& stream, const QString& sheet) {
 }
 
 NumberDisplay XlsCellFormats::displayAt(unsigned row, unsigned column) const {
-    const auto found = m_cells.find(keyOf(row, column));
-    return found != m_cells.end() ? found->second.display : NumberDisplay{};
+    if (row >= m_rows.size() || column >= m_rows[row].size() || m_rows[row][column] == 0)
+        return {};
+    return m_displays[m_rows[row][column] - 1u];
 }
 
-std::optional<double> XlsCellFormats::numberAt(unsigned row, unsigned column) const {
-    const auto found = m_cells.find(keyOf(row, column));
-    return found != m_cells.end() ? std::optional<double>(found->second.value) : std::nullopt;
+std::optional<double> XlsCellFormats::elapsedTimeAt(unsigned row, unsigned column) const {
+    const auto found = m_elapsed.find(keyOf(row, column));
+    return found != m_elapsed.end() ? std::optional<double>(found->second) : std::nullopt;
 }
 
 } // namespace corvelane::spreadsheet

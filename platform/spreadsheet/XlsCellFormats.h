@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace corvelane::spreadsheet {
 
@@ -26,20 +27,20 @@ public:
     // How the number in the cell (0-based row and column) is shown: General where the cell
     // has no format of its own or its format could not be read.
     NumberDisplay displayAt(unsigned row, unsigned column) const;
-    // The number the workbook stores in a cell shown other than General.
-    std::optional<double> numberAt(unsigned row, unsigned column) const;
+    // The number of a cell shown as elapsed time (34:00:00), which the cell reader gives only
+    // as a time of day; nothing for other cells.
+    std::optional<double> elapsedTimeAt(unsigned row, unsigned column) const;
     // Day 0 of the workbook's date serial numbers (workbooks made on old Macs count from 1904).
     QDate dateOrigin() const { return m_dateOrigin; }
 
 private:
     void parse(const QByteArray& stream, const QString& sheet);
 
-    struct Cell {
-        NumberDisplay display;
-        double value = 0;
-    };
-    // Only the cells shown other than General are kept.
-    std::unordered_map<std::uint64_t, Cell> m_cells;
+    // The display of each cell style (XF) in use, and for each row the style of each of its
+    // number cells shown other than General, as its index + 1 (0: General).
+    std::vector<NumberDisplay> m_displays;
+    std::vector<std::vector<std::uint16_t>> m_rows;
+    std::unordered_map<std::uint64_t, double> m_elapsed;
     QDate m_dateOrigin{1899, 12, 30};
 };
 

@@ -100,7 +100,7 @@ bool XlsWorkbook::readFirstSheet(const QString& path, const SheetRowSink& row, Q
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 // FreeXL gives the time of day; elapsed hours past a day need the number.
-                if (const auto value = formats.numberAt(line, column); value && formats.displayAt(line, column).elapsed)
+                if (const auto value = formats.elapsedTimeAt(line, column))
                     text = numberText(*value, formats, line, column);
                 else
                     text = dateText(cell.value.text_value);

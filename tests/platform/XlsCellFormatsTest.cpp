@@ -175,8 +175,11 @@ TEST(XlsCellFormats, NumberCellsTakeTheFormatOfTheirStyle) {
             EXPECT_EQ(display.decimals, p.decimals) << p.row << "," << p.column;
             EXPECT_EQ(display.elapsed, p.elapsed) << p.row << "," << p.column;
         }
-        if (c.probes[7].elapsed)
-            EXPECT_DOUBLE_EQ(formats.numberAt(3, 0).value_or(0), 34.0 / 24);
+        if (c.probes[7].elapsed) {
+            EXPECT_DOUBLE_EQ(formats.elapsedTimeAt(3, 0).value_or(0), 34.0 / 24);
+        } else {
+            EXPECT_FALSE(formats.elapsedTimeAt(3, 0));
+        }
     }
 
     // A file that is not a compound file at all.
