@@ -478,9 +478,12 @@ void ShipmentWriting::endRun() {
 
 void ShipmentWriting::fail(Shipment& shipment, const QString& what, const std::exception& error) {
     // A row another program holds (a customer two acquisitions share) is no fault of the
-    // shipment: the whole file stops and writes nothing, to be acquired again afterwards.
+    // shipment, nor is a key another program has written: every key written here is drawn from
+    // a generator, so a duplicate is a row of the other program's under the value just drawn,
+    // committed or still being written. The whole file stops and writes nothing, to be
+    // acquired again afterwards with new values.
     if (const auto* database = dynamic_cast<const fb::Error*>(&error);
-        database && database->category() == fb::ErrorCategory::LockConflict)
+        database && (database->category() == fb::ErrorCategory::LockConflict || database->duplicateKey()))
         throw std::runtime_error(QStringLiteral("Riga %1: un altro programma sta modificando gli stessi dati; il "
                                                 "file non è stato acquisito, riprovare al termine dell'altro "
                                                 "programma\n%2")

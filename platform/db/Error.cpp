@@ -19,6 +19,8 @@ bool Error::loginRefused() const { return hasCode(isc_login); }
 
 bool Error::databaseInUse() const { return hasCode(isc_already_opened); }
 
+bool Error::duplicateKey() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
+
 ErrorCategory Error::category() const {
     for (std::intptr_t code : m_codes) {
         switch (code) {

@@ -36,6 +36,9 @@ public:
     // The database file is held by a process whose engine cannot share it (a server or a
     // program that opens it exclusively).
     bool databaseInUse() const;
+    // A primary or unique key already held by another row, committed or still being written by
+    // another transaction.
+    bool duplicateKey() const;
 
 private:
     std::vector<std::intptr_t> m_codes;

@@ -27,9 +27,10 @@ QString significantPart(QStringView code) {
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = code.indexOf(QLatin1Char(']'), i);
             const QStringView tag = code.sliced(i + 1, (close < 0 ? code.size() : close) - i - 1);
-            // Elapsed time ([h], [mm], [ss]) is a time; colours and locales are not shown.
+            // Elapsed time ([h], [mm], [ss]) is a time, kept in brackets to tell it from the
+            // time of day; colours and locales are not shown.
             if (!tag.isEmpty() && QStringLiteral("hms").contains(tag[0].toLower()))
-                result += tag.toString().toLower();
+                result += QLatin1Char('[') + tag.toString().toLower() + QLatin1Char(']');
             if (close < 0)
                 break;
             i = close;
@@ -58,7 +59,8 @@ NumberDisplay CellText::displayOf(QStringView formatCode) {
         if (hasDate && hasTime)
             return {NumberDisplay::Kind::DateTime, 0};
         if (hasTime || !hasDate)
-            return {hasTime ? NumberDisplay::Kind::Time : NumberDisplay::Kind::Date, 0};
+            return {hasTime ? NumberDisplay::Kind::Time : NumberDisplay::Kind::Date, 0,
+                    code.contains(QLatin1String("[h"))};
         return {NumberDisplay::Kind::Date, 0};
     }
     const qsizetype point = code.indexOf(QLatin1Char('.'));
@@ -106,9 +108,10 @@ std::optional<NumberDisplay> CellText::builtinDisplay(int formatId) {
     case 20:
     case 21:
     case 45:
-    case 46:
     case 47:
         return NumberDisplay{Kind::Time, 0};
+    case 46: // [h]:mm:ss
+        return NumberDisplay{Kind::Time, 0, true};
     case 22:
         return NumberDisplay{Kind::DateTime, 0};
     default:
@@ -149,6 +152,11 @@ QString CellText::serial(double value, const NumberDisplay& display, const QDate
     case NumberDisplay::Kind::Date:
         return date.toString(QStringLiteral("dd/MM/yyyy"));
     case NumberDisplay::Kind::Time:
+        if (display.elapsed)
+            return QStringLiteral("%1:%2:%3")
+                .arg(days * 24 + hour, 2, 10, QLatin1Char('0'))
+                .arg(minute, 2, 10, QLatin1Char('0'))
+                .arg(second, 2, 10, QLatin1Char('0'));
         return QTime(hour, minute, second).toString(QStringLiteral("HH:mm:ss"));
     default:
         return date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +

@@ -19,6 +19,9 @@ struct NumberDisplay {
     };
     Kind kind = Kind::General;
     int decimals = 0;
+    // A time that shows the hours past a day as hours (34:00:00) instead of starting the
+    // clock again (10:00:00).
+    bool elapsed = false;
 };
 
 // Cell values written as the operator sees them in the module's conventions: decimal ",",

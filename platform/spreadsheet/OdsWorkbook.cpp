@@ -90,7 +90,8 @@ private:
             if (name == u"date-style")
                 m_display.kind = Kind::Date;
             else if (name == u"time-style")
-                m_display.kind = Kind::Time;
+                m_display = {Kind::Time, 0,
+                             attributes.value(kNumber, QStringLiteral("truncate-on-overflow")) == u"false"};
             // Percentages are written as the plain number, as from the other formats.
             m_percentage = name == u"percentage-style";
             return;
@@ -118,17 +119,21 @@ private:
     bool m_percentage = false;
 };
 
-// "PT10H11M12S", "PT34H0M0S", "P1DT2H": a time of day or a duration, as "hh:nn:ss".
-QString timeText(QStringView value) {
+// "PT10H11M12S", "PT34H0M0S", "P1DT2H": a time of day or a duration, as "hh:nn:ss". A time
+// style that truncates on overflow (the default) starts the clock again past a day, as the
+// program shows it; without a style the hours run on.
+QString timeText(QStringView value, const NumberDisplay& display) {
     static const QRegularExpression duration(
         QStringLiteral(R"(^(-?)P(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+(?:[.,]\d*)?)S)?)?$)"));
     const QRegularExpressionMatch match = duration.match(value.toString());
     if (!match.hasMatch())
         return value.toString();
-    const qint64 seconds =
+    qint64 seconds =
         match.captured(2).toLongLong() * 86400 + match.captured(3).toLongLong() * 3600 +
         match.captured(4).toLongLong() * 60 +
         qint64(std::llround(match.captured(5).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+    if (display.kind == NumberDisplay::Kind::Time && !display.elapsed && match.captured(1).isEmpty())
+        seconds %= 86400;
     return QStringLiteral("%1%2:%3:%4")
         .arg(match.captured(1))
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
@@ -268,7 +273,7 @@ private:
         }
         if (type == u"time") {
             const QStringView value = cell.value(kOffice, QStringLiteral("time-value"));
-            return value.isEmpty() ? CellText::oneLine(shown) : timeText(value);
+            return value.isEmpty() ? CellText::oneLine(shown) : timeText(value, m_styles.display(style));
         }
         if (type == u"boolean") {
             const QStringView value = cell.value(kOffice, QStringLiteral("boolean-value"));

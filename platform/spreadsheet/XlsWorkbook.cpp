@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/XlsWorkbook.h"
 
 #include "platform/spreadsheet/CellText.h"
+#include "platform/spreadsheet/XlsCellFormats.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -32,6 +33,20 @@ QString dateText(const char* text) {
     return value;
 }
 
+// A number as its cell's format shows it. Dates FreeXL recognised arrive as dates; a format
+// it takes for a number but that shows a date or a time (elapsed hours, say) is shown so.
+QString numberText(double value, const XlsCellFormats& formats, unsigned row, unsigned column) {
+    const NumberDisplay display = formats.displayAt(row, column);
+    switch (display.kind) {
+    case NumberDisplay::Kind::Date:
+    case NumberDisplay::Kind::DateTime:
+    case NumberDisplay::Kind::Time:
+        return CellText::serial(value, display, formats.dateOrigin());
+    default:
+        return CellText::number(value, display);
+    }
+}
+
 } // namespace
 
 bool XlsWorkbook::readFirstSheet(const QString& path, const SheetRowSink& row, QString& error) {
@@ -54,6 +69,13 @@ bool XlsWorkbook::readFirstSheet(const QString& path, const SheetRowSink& row, Q
         error = QStringLiteral("FreeXL: cannot read the first sheet (code %1)").arg(result);
         return false;
     }
+    // FreeXL gives the values but not the number formats: those come from the workbook's own
+    // records.
+    const char* sheetName = nullptr;
+    const XlsCellFormats formats = XlsCellFormats::read(
+        path, freexl_get_worksheet_name(xls.m_handle, 0, &sheetName) == FREEXL_OK && sheetName
+                  ? QString::fromUtf8(sheetName)
+                  : QString());
     for (unsigned int line = 0; line < rowCount; ++line) {
         QStringList texts;
         for (unsigned short column = 0; column < columnCount; ++column) {
@@ -65,10 +87,10 @@ bool XlsWorkbook::readFirstSheet(const QString& path, const SheetRowSink& row, Q
             QString text;
             switch (cell.type) {
             case FREEXL_CELL_INT:
-                text = QString::number(cell.value.int_value);
+                text = numberText(double(cell.value.int_value), formats, line, column);
                 break;
             case FREEXL_CELL_DOUBLE:
-                text = CellText::number(cell.value.double_value, {});
+                text = numberText(cell.value.double_value, formats, line, column);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
@@ -77,7 +99,11 @@ bool XlsWorkbook::readFirstSheet(const QString& path, const SheetRowSink& row, Q
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                text = dateText(cell.value.text_value);
+                // FreeXL gives the time of day; elapsed hours past a day need the number.
+                if (const auto value = formats.elapsedTimeAt(line, column))
+                    text = numberText(*value, formats, line, column);
+                else
+                    text = dateText(cell.value.text_value);
                 break;
             default:
                 break;

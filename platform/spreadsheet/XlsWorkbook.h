@@ -6,7 +6,8 @@
 
 namespace corvelane::spreadsheet {
 
-// Excel 97-2003 workbooks (.xls), read with FreeXL.
+// Excel 97-2003 workbooks (.xls): the cells read with FreeXL, their number formats with
+// XlsCellFormats.
 class XlsWorkbook {
 public:
     // The rows of the first sheet, handed to `row` one by one; false with `error` when the file cannot be

@@ -397,10 +397,11 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
     test::TestInstallation installation;
     const QString folder = installation.home() + QStringLiteral("import/");
     QDir().mkpath(folder);
-    // A file of its own consignee each, so that two files share no customer.
-    const auto file = [&](const QString& name, const QString& fileNumber, int shipment) {
-        const Fields consignee{{11, QStringLiteral("Cliente ") + fileNumber},
-                               {12, QStringLiteral("Sede ") + fileNumber}};
+    // A file of its own consignee each, so that two files share no customer unless told.
+    const auto file = [&](const QString& name, const QString& fileNumber, int shipment,
+                          const QString& customerOf = QString()) {
+        const QString owner = customerOf.isEmpty() ? fileNumber : customerOf;
+        const Fields consignee{{11, QStringLiteral("Cliente ") + owner}, {12, QStringLiteral("Sede ") + owner}};
         const QString path = folder + name;
         EXPECT_TRUE(test::writeShipmentFile(
             path, {heading().toLatin1(),
@@ -488,4 +489,57 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
     fb::Transaction later(*main);
     fb::Statement now(later, "SELECT COUNT(*) FROM CORVELANE");
     EXPECT_EQ(now.scalarInt(), 6);
+    later.commit();
+
+    // Another program holds the customer this file shares with F-DUE-A (the host's customer
+    // screen saving an edit of it): the acquisition only refers to the customer, so it goes in
+    // whole without waiting for the edit, and the edit commits after it.
+    const QString sharing =
+        file(QStringLiteral("d.csv"), QStringLiteral("F-DUE-D"), 8301, QStringLiteral("F-DUE-A"));
+    const QString customer =
+        rows(installation.mainArchive(),
+             QStringLiteral("SELECT FIRST 1 CODICECLIENTE FROM CORVELANE WHERE CORVELANE_NAME = 'F-DUE-A'"))
+            .value(0);
+    ASSERT_FALSE(customer.isEmpty());
+    {
+        fb::Transaction editing(*main);
+        fb::Statement edit(editing, "UPDATE CLIENTI SET TELEFONO1 = '02 1234' WHERE CODICE = :CODICE");
+        edit.set("CODICE", customer).execute();
+        const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                     QStringLiteral("--skip-first-line"), sharing});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        editing.commit();
+    }
+    EXPECT_EQ(shipmentsOf("F-DUE-D"), QStringLiteral("2 3"));
+    EXPECT_EQ(rows(installation.mainArchive(),
+                   QStringLiteral("SELECT DISTINCT V.CODICECLIENTE || ' ' || C.TELEFONO1 FROM CORVELANE V "
+                                  "JOIN CLIENTI C ON C.CODICE = V.CODICECLIENTE WHERE V.CORVELANE_NAME = 'F-DUE-D'")),
+              QStringList{customer + QStringLiteral(" 02 1234")});
+
+    // Another program writing a customer under the very code the acquisition draws next, not
+    // yet committed: the acquisition cannot write its own, stops, and leaves nothing of the
+    // file (not the other shipments without this one); once the other program is done the
+    // file goes in whole.
+    const QString blocked = file(QStringLiteral("e.csv"), QStringLiteral("F-DUE-E"), 8401);
+    const QStringList before = writtenTables(installation.mainArchive());
+    {
+        fb::Transaction other(*main);
+        fb::Statement next(other, "SELECT GEN_ID(CODICECLIENTICORVELANECOUNTER, 0) + 1 FROM RDB$DATABASE");
+        fb::Statement hold(other, "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES (:CODICE, 'Altro programma')");
+        hold.set("CODICE", QStringLiteral("IN_%1").arg(next.scalarInt(), 7, 10, QLatin1Char('0'))).execute();
+        const Result refused = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                         QStringLiteral("--skip-first-line"), blocked});
+        EXPECT_GT(refused.exitCode, 0);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral(
+            "Riga 1: un altro programma sta modificando gli stessi dati; il file non è stato acquisito, "
+            "riprovare al termine dell'altro programma")))
+            << refused.out.toStdString() << refused.err.toStdString();
+        EXPECT_EQ(writtenTables(installation.mainArchive()), before);
+        EXPECT_EQ(count(installation.mainArchive(), "CORVELANE_FILE", "CORVELANE_NAME = 'F-DUE-E'"), 0);
+        other.rollback();
+    }
+    const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                 QStringLiteral("--skip-first-line"), blocked});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(shipmentsOf("F-DUE-E"), QStringLiteral("2 3"));
 }

@@ -133,6 +133,7 @@ TEST_P(DatabaseLayer, ErrorsAreCategorised) {
         FAIL() << "duplicate key accepted";
     } catch (const fb::Error& e) {
         EXPECT_EQ(e.category(), fb::ErrorCategory::Constraint);
+        EXPECT_TRUE(e.duplicateKey());
         EXPECT_FALSE(e.text().isEmpty());
     }
     first.commitRetaining();
@@ -147,6 +148,17 @@ TEST_P(DatabaseLayer, ErrorsAreCategorised) {
         FAIL() << "no lock conflict";
     } catch (const fb::Error& e) {
         EXPECT_EQ(e.category(), fb::ErrorCategory::LockConflict);
+        EXPECT_FALSE(e.duplicateKey());
+    }
+    // A key the first one is still writing is a duplicate for the second at once, not a wait.
+    fb::Statement taken(first, "INSERT INTO T (ID) VALUES (3)");
+    taken.execute();
+    fb::Statement same(second, "INSERT INTO T (ID) VALUES (3)");
+    try {
+        same.execute();
+        FAIL() << "a key another transaction is writing accepted";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.duplicateKey()) << e.what();
     }
 
     fb::Attachment missing;

@@ -136,7 +136,7 @@ TEST(SpreadsheetToCsv, OdsAsAProgramSavesIt) {
               }));
 }
 
-// FreeXL does not tell how a number is formatted: numbers read as General, dates as dates.
+// Numbers shown with the decimals of their cell's format, dates as dates.
 TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     test::TestFolder folder;
     const QString csv = folder.file(QStringLiteral("spedizione.csv"));
@@ -145,10 +145,50 @@ TEST(SpreadsheetToCsv, FirstSheetOfAnXlsFixture) {
     ASSERT_TRUE(result.converted()) << result.error.toStdString();
     EXPECT_EQ(csvLines(csv), QStringList({
                                  QStringLiteral("File Number;Date;Shipment No"),
-                                 QStringLiteral("F1;05/03/2024;7;12,5;;Città €"),
+                                 QStringLiteral("F1;05/03/2024;7;12,50;;Città €"),
                                  QString(),
                                  QStringLiteral("F1;;8"),
                              }));
+}
+
+// Workbooks LibreOffice itself saved (tests/data/intake/make_libreoffice_workbooks.py): each
+// format of one source reads as the same lines, as the program shows the cells. From
+// programma.ods LibreOffice keeps the repeats, the types and the styles, but takes no number
+// format from a style's automatic parent (3,1) and drops the tab and line break of "Via  Roma".
+TEST(SpreadsheetToCsv, WorkbooksSavedByLibreOffice) {
+    const QString programma = QStringList({
+        QStringLiteral("File Number;Shipment No;Barcode;Quantity"),
+        QStringLiteral("F1;7;B1;3"),
+        QStringLiteral("F1;7;B1;3"),
+        QStringLiteral("F1;7;B1;3"),
+        QStringLiteral("X;X;X;;5"),
+        QString(),
+        QString(),
+        QStringLiteral("19,50;0,25;10:11:12;34:00:00;1;0;2,00;3,1;1234,5"),
+        QStringLiteral("05/03/2024;05/03/2024 10:11:12;05/03/2024 00:00:00;Via  Roma1A;unito"),
+    }).join(QLatin1Char('\n'));
+    const QString colli = QStringList({
+        QStringLiteral("File Number;Shipment No;Barcode;Quantity;Total COD Value;Discount;Ship Date;Pickup;Fragile;"
+                       "Weight;City"),
+        QStringLiteral("F-LO;1001;B-1001;1;12,50;0,25;05/03/2024;05/03/2024 10:11:00;1;2,5;Città"),
+        QStringLiteral("F-LO;1001;B-1001;1;12,50;0,25;05/03/2024;05/03/2024 10:11:00;1;2,5;Città"),
+        QStringLiteral("F-LO;1001;B-1001;1;12,50;0,25;05/03/2024;05/03/2024 10:11:00;1;2,5;Città"),
+        QStringLiteral("F-LO;1002;B-1002;3;1234,00;0,055;31/12/2024;31/12/2024 23:59:00;0;0,125;Forlì"),
+    }).join(QLatin1Char('\n'));
+    struct Case {
+        const char* file;
+        const QString& lines;
+    };
+    for (const Case& c : {Case{"programma_lo.ods", programma}, Case{"programma_lo.xlsx", programma}, Case{"programma_lo.xls", programma},
+                          Case{"colli_lo.ods", colli}, Case{"colli_lo.xlsx", colli}, Case{"colli_lo.xls", colli}}) {
+        SCOPED_TRACE(c.file);
+        test::TestFolder folder;
+        const QString csv = folder.file(QStringLiteral("out.csv"));
+        const auto result = SpreadsheetToCsv::convert(
+            QStringLiteral(CORVELANE_SOURCE_DIR "/tests/data/intake/") + QLatin1String(c.file), csv);
+        ASSERT_TRUE(result.converted()) << result.error.toStdString();
+        EXPECT_EQ(csvLines(csv).join(QLatin1Char('\n')).toStdString(), c.lines.toStdString());
+    }
 }
 
 // A semicolon in a cell would move every later field of its row: the cells are reported and
@@ -201,16 +241,18 @@ TEST(CellText, NumberFormatsTellDatesFromNumbers) {
         const char* code;
         Kind kind;
         int decimals;
+        bool elapsed = false;
     };
     for (const Case& c : {Case{"General", Kind::General, 0}, Case{"0.000", Kind::Decimals, 3},
                           Case{"#,##0.00;[Red]-#,##0.00", Kind::Decimals, 2}, Case{"0", Kind::Decimals, 0},
                           Case{"dd/mm/yyyy", Kind::Date, 0}, Case{"[$-410]d mmmm yyyy", Kind::Date, 0},
                           Case{"d/m/yy h:mm", Kind::DateTime, 0}, Case{"hh:mm:ss", Kind::Time, 0},
-                          Case{"[h]:mm", Kind::Time, 0}, Case{"\"Data\" 0.0", Kind::Decimals, 1},
+                          Case{"[h]:mm", Kind::Time, 0, true}, Case{"\"Data\" 0.0", Kind::Decimals, 1},
                           Case{"0.00%", Kind::General, 0}}) {
         const auto display = spreadsheet::CellText::displayOf(QString::fromLatin1(c.code));
         EXPECT_EQ(display.kind, c.kind) << c.code;
         EXPECT_EQ(display.decimals, c.decimals) << c.code;
+        EXPECT_EQ(display.elapsed, c.elapsed) << c.code;
     }
     // Excel's serial numbers, its phantom 29/02/1900 included.
     const spreadsheet::NumberDisplay date{Kind::Date, 0};
@@ -220,4 +262,7 @@ TEST(CellText, NumberFormatsTellDatesFromNumbers) {
     EXPECT_EQ(spreadsheet::CellText::serial(45356.5, {Kind::DateTime, 0}),
               QStringLiteral("05/03/2024 12:00:00"));
     EXPECT_EQ(spreadsheet::CellText::number(-0.001, {Kind::Decimals, 2}), QStringLiteral("0,00"));
+    // 34 hours: elapsed time runs on past a day, the time of day starts again.
+    EXPECT_EQ(spreadsheet::CellText::serial(34.0 / 24, {Kind::Time, 0, true}), QStringLiteral("34:00:00"));
+    EXPECT_EQ(spreadsheet::CellText::serial(34.0 / 24, {Kind::Time, 0}), QStringLiteral("10:00:00"));
 }

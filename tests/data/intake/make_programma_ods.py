@@ -54,7 +54,7 @@ CONTENT = '''<?xml version="1.0" encoding="UTF-8"?>
 <number:percentage-style style:name="N11"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"/><number:text>%%</number:text></number:percentage-style>
 <number:date-style style:name="N37">%s</number:date-style>
 <number:date-style style:name="N50">%s<number:text> </number:text>%s</number:date-style>
-<number:time-style style:name="N41">%s</number:time-style>
+<number:time-style style:name="N41" number:truncate-on-overflow="false">%s</number:time-style>
 <style:style style:name="ce2" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N2"/>
 <style:style style:name="ce3" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N104"/>
 <style:style style:name="ce4" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N11"/>
