@@ -146,8 +146,8 @@ TEST_P(BlockingFindings, RefuseAndCleanUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandPickedAcquisition, BlockingFindings, ::testing::ValuesIn(blockingCases()),
-                         [](const ::testing::TestParamInfo<BlockingCase>& info) {
-                             return testName(info.param.name);
+                         [](const ::testing::TestParamInfo<BlockingCase>& testCase) {
+                             return testName(testCase.param.name);
                          });
 
 // A clean file reaches the question; No leaves nothing behind and marks the identifiers.
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         WayOutCase{"Declined", false, EndingWritingStage::End::Writes, Outcome::Declined, "ERRORE"},
         WayOutCase{"NotWritten", true, EndingWritingStage::End::DoesNotWrite, Outcome::Refused, "ERRORE"},
         WayOutCase{"WritingFailed", true, EndingWritingStage::End::Throws, Outcome::Failed, "ERRORE"}),
-    [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WayOutCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HandPickedAcquisitionTest, WithoutAWritingStageTheMemoSaysSoAndNothingIsKept) {
     const QString file = writeFile(QStringLiteral("spedizioni.csv"), {carton("F-NOSTAGE", "41")});
