@@ -172,7 +172,9 @@ QString comparable(const QString& text) {
 // Rows of the session sent to the database in one statement. A row's parameters take about
 // 14 KB of the statement's message, whose size the server limits.
 int preLoadRowsPerBlock() {
-    static const int rows = qEnvironmentVariableIsSet("CORVELANE_PRELOAD_BLOCK") ? qEnvironmentVariableIntValue("CORVELANE_PRELOAD_BLOCK") : 4;
+    static const int rows = qEnvironmentVariableIsSet("CORVELANE_PRELOAD_BLOCK")
+                                ? qEnvironmentVariableIntValue("CORVELANE_PRELOAD_BLOCK")
+                                : 4;
     return rows;
 }
 
@@ -556,49 +558,49 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
             const QStringView text = cleaner.clean(raw);
             if (cleaner.controls) {
                 note << (QStringLiteral(
-                         "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
-                         "ammessi per %3 [%4]")
-                         .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
-                              twoDigits(field.position)));
+                             "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
+                             "ammessi per %3 [%4]")
+                             .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
+                                  twoDigits(field.position)));
                 blocking = true;
             }
             if (cleaner.unrepresentable)
                 note << (QStringLiteral(
-                         "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
-                         "verranno sostituiti con \"?\"")
-                         .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
-                              twoDigits(field.position)));
+                             "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
+                             "verranno sostituiti con \"?\"")
+                             .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
+                                  twoDigits(field.position)));
             const FieldValue value = ShipmentValue::read(field, text);
             if (field.position == ShipmentFields::Quantity)
                 if (const auto* quantity = std::get_if<qint64>(&value.value);
                     quantity && *quantity > ShipmentFields::MaxQuantity) {
                     note << (QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo grande per "
-                                        "Quantity [10] (max %3)")
-                             .arg(Formats::count(reader.row()), text,
-                                  Formats::count(ShipmentFields::MaxQuantity)));
+                                            "Quantity [10] (max %3)")
+                                 .arg(Formats::count(reader.row()), text,
+                                      Formats::count(ShipmentFields::MaxQuantity)));
                     blocking = true;
                 }
             if (value.status == FieldValue::Status::Cut) {
                 const QString row = Formats::count(reader.row());
                 if (field.position == ShipmentFields::EMail1) {
                     note << (QStringLiteral(
-                             "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo lungo per EMail1 [18] "
-                             "(max 128 car.)")
-                             .arg(row, text));
+                                 "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo lungo per EMail1 [18] "
+                                 "(max 128 car.)")
+                                 .arg(row, text));
                     blocking = true;
                 } else {
-                    note << (QStringLiteral(
-                             "Riga %1: valore \"%2\" troppo lungo per %3 [%4] (max %5 car.). Verrà troncato")
-                             .arg(row, text, QString::fromUtf8(field.overLengthLabel),
-                                  twoDigits(field.position))
-                             .arg(field.limit));
+                    note << (QStringLiteral("Riga %1: valore \"%2\" troppo lungo per %3 [%4] (max %5 car.). "
+                                            "Verrà troncato")
+                                 .arg(row, text, QString::fromUtf8(field.overLengthLabel),
+                                      twoDigits(field.position))
+                                 .arg(field.limit));
                 }
             } else if (value.status == FieldValue::Status::Invalid && field.reportsInvalid()) {
                 const QString kindWord = QString::fromUtf8(field.invalidKindWord);
                 note << (QStringLiteral("Riga %1: valore \"%2\" non valido per il campo %3%4 [%5]")
-                         .arg(Formats::count(reader.row()), text,
-                              kindWord.isEmpty() ? QString() : kindWord + QLatin1Char(' '),
-                              QString::fromUtf8(field.invalidLabel), twoDigits(field.position)));
+                             .arg(Formats::count(reader.row()), text,
+                                  kindWord.isEmpty() ? QString() : kindWord + QLatin1Char(' '),
+                                  QString::fromUtf8(field.invalidLabel), twoDigits(field.position)));
             }
             if (field.position == referencePosition)
                 identifier = identifierOf(value);

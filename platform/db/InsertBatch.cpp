@@ -17,7 +17,8 @@ std::string singleInsert(const std::string& table, const std::vector<std::string
 
 } // namespace
 
-std::string InsertBatch::blockSql(const std::string& table, const std::vector<std::string>& columns, int rows) {
+std::string InsertBatch::blockSql(const std::string& table, const std::vector<std::string>& columns,
+                                  int rows) {
     std::string names;
     for (const std::string& column : columns)
         names += (names.empty() ? "" : ", ") + column;
@@ -37,8 +38,8 @@ std::string InsertBatch::blockSql(const std::string& table, const std::vector<st
     return "EXECUTE BLOCK (" + inputs + ") AS\nBEGIN\n" + body + "END";
 }
 
-InsertBatch::InsertBatch(Transaction& transaction, const std::string& table, const std::vector<std::string>& columns,
-                         int rowsPerBlock, RowFailure onFailure)
+InsertBatch::InsertBatch(Transaction& transaction, const std::string& table,
+                         const std::vector<std::string>& columns, int rowsPerBlock, RowFailure onFailure)
     : m_row(transaction, singleInsert(table, columns)), m_rowsPerBlock(std::max(rowsPerBlock, 1)),
       m_columns(columns.size()), m_onFailure(std::move(onFailure)) {
     if (m_rowsPerBlock > 1)

@@ -369,8 +369,9 @@ TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
     const Fields cut = carton("1", {{27, "x"}});
     const QString cutAt = QStringLiteral("Riga %1: valore \"x\" non valido per il campo Ship Date [27]");
     const auto rejectedAt = [](int row) {
-        return QStringList{QStringLiteral("Riga %1: errore durante la creazione del record CorveLane:").arg(row),
-                           QStringLiteral("<error>"), QStringLiteral("Riga scartata"), QString()};
+        return QStringList{
+            QStringLiteral("Riga %1: errore durante la creazione del record CorveLane:").arg(row),
+            QStringLiteral("<error>"), QStringLiteral("Riga scartata"), QString()};
     };
     struct Case {
         const char* name;
@@ -380,7 +381,9 @@ TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
     };
     const Case cases[] = {
         {"in a short file", 3, {{1, refused}}, rejectedAt(3)},
-        {"among many, with findings around it", 23, {{4, cut}, {5, refused}, {6, cut}, {21, refused}},
+        {"among many, with findings around it",
+         23,
+         {{4, cut}, {5, refused}, {6, cut}, {21, refused}},
          QStringList{cutAt.arg(6)} + rejectedAt(7) + QStringList{cutAt.arg(8)} + rejectedAt(23)},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
+#include "platform/db/InsertBatch.h"
 #include "platform/db/Attachment.h"
 #include "platform/db/Error.h"
-#include "platform/db/InsertBatch.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Databases.h"
@@ -20,7 +20,8 @@ namespace {
 // the test server.
 struct Table {
     explicit Table(bool throughServer) {
-        const fb::ConnectOptions login{"SYSDBA", throughServer ? test::FirebirdServer::password().toStdString() : "x"};
+        const fb::ConnectOptions login{"SYSDBA",
+                                       throughServer ? test::FirebirdServer::password().toStdString() : "x"};
         if (throughServer) {
             remote = test::FirebirdServer::dataFolder() +
                      QStringLiteral("batch-%1.fdb").arg(QDateTime::currentMSecsSinceEpoch());
@@ -29,8 +30,9 @@ struct Table {
             db.create(folder.file(QStringLiteral("t.fdb")).toStdString(), login);
         }
         fb::Transaction ddl(db);
-        db.executeImmediate(ddl, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10) NOT NULL, "
-                                 "AMOUNT NUMERIC(15,3), A_DAY DATE)");
+        db.executeImmediate(ddl,
+                            "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10) NOT NULL, "
+                            "AMOUNT NUMERIC(15,3), A_DAY DATE)");
         ddl.commit();
     }
     ~Table() {
@@ -96,7 +98,8 @@ TEST(InsertBatch, RowsGoInWholeBlocksAndAFaultyRowAloneIsLeftOut) {
                     expected << QStringLiteral("%1 riga %1 %2 %3")
                                     .arg(id)
                                     .arg(Decimal(id * 1005, 3).toString(QLatin1Char('.'), 3))
-                                    .arg(id % 3 ? QDate(2024, 1, id).toString(Qt::ISODate) : QStringLiteral("-"));
+                                    .arg(id % 3 ? QDate(2024, 1, id).toString(Qt::ISODate)
+                                                : QStringLiteral("-"));
             fb::Transaction t(table.db);
             fb::Statement rows(t, "SELECT ID, NAME, AMOUNT, A_DAY FROM T ORDER BY ID");
             rows.execute();
@@ -104,7 +107,8 @@ TEST(InsertBatch, RowsGoInWholeBlocksAndAFaultyRowAloneIsLeftOut) {
                 written << QStringLiteral("%1 %2 %3 %4")
                                .arg(rows.integer(0))
                                .arg(rows.text(1), rows.decimal(2).toString(QLatin1Char('.'), 3),
-                                    rows.isNull(3) ? QStringLiteral("-") : rows.date(3).toString(Qt::ISODate));
+                                    rows.isNull(3) ? QStringLiteral("-")
+                                                   : rows.date(3).toString(Qt::ISODate));
             EXPECT_EQ(written, expected);
         }
     }
