@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <cstring>
+#include <limits>
 
 namespace corvelane::fb {
 
@@ -29,6 +30,23 @@ unsigned roundUpLength(unsigned bytes) {
     return std::max(std::min(length, 32765u), bytes);
 }
 
+
+// A decimal as it goes on the wire: with the decimals of the exact numeric it is bound to
+// when it has fewer, so that every value of a column travels in one layout. Scaling up is
+// exact; a value too large to scale keeps its own.
+Decimal wireDecimal(const Decimal& value, const auto& field) {
+    const bool exact = field.type == SQL_SHORT || field.type == SQL_LONG || field.type == SQL_INT64;
+    const int scale = -field.scale;
+    if (!exact || scale <= value.scale || scale > 18)
+        return value;
+    std::int64_t units = value.units;
+    for (int s = value.scale; s < scale; ++s) {
+        if (units > std::numeric_limits<std::int64_t>::max() / 10 || units < std::numeric_limits<std::int64_t>::min() / 10)
+            return value;
+        units *= 10;
+    }
+    return Decimal(units, scale);
+}
 
 ISC_DATE encodeDate(const QDate& d) {
     return detail::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
@@ -212,13 +230,15 @@ void Statement::buildInput() {
         const Value& v = m_values[i];
         WireField& w = wire[i];
         if (std::holds_alternative<std::monostate>(v)) {
-            w = declared;
+            // A NULL fits any layout: the one of the previous execution stays, so that a
+            // value that comes and goes does not make the server read a new one.
+            w = i < m_inputFields.size() ? m_inputFields[i] : declared;
         } else if (std::holds_alternative<std::int64_t>(v)) {
             w = {SQL_INT64, 0, 8, 0, 0};
         } else if (std::holds_alternative<double>(v)) {
             w = {SQL_DOUBLE, 0, 8, 0, 0};
         } else if (const auto* d = std::get_if<Decimal>(&v)) {
-            w = {SQL_INT64, 0, 8, -d->scale, 0};
+            w = {SQL_INT64, 0, 8, -wireDecimal(*d, declared).scale, 0};
         } else if (const auto* text = std::get_if<QByteArray>(&v)) {
             const unsigned bytes = unsigned(text->size());
             if (declared.type == SQL_BLOB)
@@ -270,7 +290,8 @@ void Statement::buildInput() {
         } else if (const auto* x = std::get_if<double>(&v)) {
             std::memcpy(data, x, sizeof *x);
         } else if (const auto* d = std::get_if<Decimal>(&v)) {
-            std::memcpy(data, &d->units, sizeof d->units);
+            const Decimal sent = wireDecimal(*d, m_inputFields[i]);
+            std::memcpy(data, &sent.units, sizeof sent.units);
         } else if (const auto* text = std::get_if<QByteArray>(&v)) {
             if (m_inputFields[i].type == SQL_BLOB) {
                 ISC_QUAD id{};
