@@ -169,14 +169,11 @@ QString comparable(const QString& text) {
     return end == text.size() ? text : text.left(end);
 }
 
-// Rows of the session sent to the database in one statement. A row's parameters take about
-// 14 KB of the statement's message, whose size the server limits.
-int preLoadRowsPerBlock() {
-    static const int rows = qEnvironmentVariableIsSet("CORVELANE_PRELOAD_BLOCK")
-                                ? qEnvironmentVariableIntValue("CORVELANE_PRELOAD_BLOCK")
-                                : 4;
-    return rows;
-}
+// Rows of the session in one statement through a server. Measured on 50,000 lines through
+// the server on 127.0.0.1: 4 to 16 rows a block take the pre-load's rows in about the time of
+// one by one or less, with fewer system calls; 64 take longer, each row's 134 parameters
+// making a large message. Over a network every round trip saved counts for more.
+constexpr int kRowsPerBlockThroughAServer = 8;
 
 // The columns of a row of the session: the session, the line counter and every field column.
 std::vector<std::string> preLoadColumns() {
@@ -488,7 +485,10 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
         qint64 row = 0;
         QStringList memo;
     };
-    const int rowsPerBlock = preLoadRowsPerBlock();
+    const int rowsPerBlock = m_rowsPerBlock > 0 ? m_rowsPerBlock
+                             : fb::Attachment::isServerPath(m_mainArchive.database())
+                                 ? kRowsPerBlockThroughAServer
+                                 : 1;
     std::vector<Waiting> waiting(static_cast<std::size_t>(rowsPerBlock));
     std::size_t current = 0;
     int discarded = 0;

@@ -30,7 +30,6 @@ unsigned roundUpLength(unsigned bytes) {
     return std::max(std::min(length, 32765u), bytes);
 }
 
-
 // A decimal as it goes on the wire: with the decimals of the exact numeric it is bound to
 // when it has fewer, so that every value of a column travels in one layout. Scaling up is
 // exact; a value too large to scale keeps its own.
@@ -41,7 +40,8 @@ Decimal wireDecimal(const Decimal& value, const auto& field) {
         return value;
     std::int64_t units = value.units;
     for (int s = value.scale; s < scale; ++s) {
-        if (units > std::numeric_limits<std::int64_t>::max() / 10 || units < std::numeric_limits<std::int64_t>::min() / 10)
+        if (units > std::numeric_limits<std::int64_t>::max() / 10 ||
+            units < std::numeric_limits<std::int64_t>::min() / 10)
             return value;
         units *= 10;
     }
@@ -187,7 +187,9 @@ void Statement::prepare() {
     st.check();
 }
 
-bool Statement::hasParameter(std::string_view name) const { return m_positions.count(upper(name)) != 0; }
+bool Statement::hasParameter(std::string_view name) const {
+    return m_positions.count(upper(name)) != 0;
+}
 
 Statement& Statement::assign(std::string_view name, Value value) {
     const auto it = m_positions.find(upper(name));
@@ -198,10 +200,18 @@ Statement& Statement::assign(std::string_view name, Value value) {
     return *this;
 }
 
-Statement& Statement::setNull(std::string_view name) { return assign(name, std::monostate{}); }
-Statement& Statement::setInteger(std::string_view name, std::int64_t value) { return assign(name, value); }
-Statement& Statement::set(std::string_view name, double value) { return assign(name, value); }
-Statement& Statement::set(std::string_view name, const Decimal& value) { return assign(name, value); }
+Statement& Statement::setNull(std::string_view name) {
+    return assign(name, std::monostate{});
+}
+Statement& Statement::setInteger(std::string_view name, std::int64_t value) {
+    return assign(name, value);
+}
+Statement& Statement::set(std::string_view name, double value) {
+    return assign(name, value);
+}
+Statement& Statement::set(std::string_view name, const Decimal& value) {
+    return assign(name, value);
+}
 Statement& Statement::set(std::string_view name, const QString& value) {
     return value.isNull() ? setNull(name) : assign(name, value.toUtf8());
 }
@@ -214,7 +224,9 @@ Statement& Statement::set(std::string_view name, const QTime& value) {
 Statement& Statement::set(std::string_view name, const QDateTime& value) {
     return value.isValid() ? assign(name, value) : setNull(name);
 }
-Statement& Statement::set(std::string_view name, bool value) { return assign(name, value); }
+Statement& Statement::set(std::string_view name, bool value) {
+    return assign(name, value);
+}
 
 void Statement::clearParameters() {
     for (Value& v : m_values)
@@ -295,7 +307,8 @@ void Statement::buildInput() {
         } else if (const auto* text = std::get_if<QByteArray>(&v)) {
             if (m_inputFields[i].type == SQL_BLOB) {
                 ISC_QUAD id{};
-                IBlob* blob = m_attachment->handle()->createBlob(&st, m_transaction->handle(), &id, 0, nullptr);
+                IBlob* blob =
+                    m_attachment->handle()->createBlob(&st, m_transaction->handle(), &id, 0, nullptr);
                 st.check();
                 for (qsizetype at = 0; at < text->size() && !st.failed(); at += 32768) {
                     const auto chunk = std::min<qsizetype>(32768, text->size() - at);
@@ -342,7 +355,8 @@ void Statement::execute() {
     buildInput();
     Status st;
     if (m_hasCursor) {
-        m_cursor = m_statement->openCursor(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output, 0);
+        m_cursor =
+            m_statement->openCursor(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output, 0);
         st.check();
     } else {
         m_statement->execute(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output,
@@ -389,9 +403,13 @@ std::int64_t Statement::scalarInt() {
     return value;
 }
 
-int Statement::columnCount() { return int(m_columnNames.size()); }
+int Statement::columnCount() {
+    return int(m_columnNames.size());
+}
 
-QString Statement::columnName(int index) { return QString::fromStdString(m_columnNames.at(size_t(index))); }
+QString Statement::columnName(int index) {
+    return QString::fromStdString(m_columnNames.at(size_t(index)));
+}
 
 namespace {
 
@@ -441,7 +459,9 @@ ColumnType Statement::columnType(int index) {
             column.kind = Kind::Fixed;
             column.scale = -scale;
         } else {
-            column.kind = type == SQL_SHORT ? Kind::SmallInt : type == SQL_LONG ? Kind::Integer : Kind::BigInt;
+            column.kind = type == SQL_SHORT  ? Kind::SmallInt
+                          : type == SQL_LONG ? Kind::Integer
+                                             : Kind::BigInt;
         }
         break;
     case SQL_FLOAT:
@@ -467,7 +487,9 @@ ColumnType Statement::columnType(int index) {
     return column;
 }
 
-Statement::ColumnDescription Statement::describeColumn(int index) { return m_columnDescriptions.at(size_t(index)); }
+Statement::ColumnDescription Statement::describeColumn(int index) {
+    return m_columnDescriptions.at(size_t(index));
+}
 
 int Statement::resolve(const Column& column) {
     if (!m_rowValid)
@@ -559,7 +581,9 @@ std::optional<QString> Statement::optText(Column column) {
     }
 }
 
-QString Statement::text(Column column) { return optText(column).value_or(QString()); }
+QString Statement::text(Column column) {
+    return optText(column).value_or(QString());
+}
 
 std::optional<Decimal> Statement::optDecimal(Column column) {
     if (isNull(column))
@@ -599,7 +623,9 @@ std::optional<Decimal> Statement::optDecimal(Column column) {
     }
 }
 
-Decimal Statement::decimal(Column column) { return optDecimal(column).value_or(Decimal()); }
+Decimal Statement::decimal(Column column) {
+    return optDecimal(column).value_or(Decimal());
+}
 
 std::optional<std::int64_t> Statement::optInteger(Column column) {
     const auto d = optDecimal(column);
@@ -608,7 +634,9 @@ std::optional<std::int64_t> Statement::optInteger(Column column) {
     return d->scale == 0 ? d->units : d->rounded();
 }
 
-std::int64_t Statement::integer(Column column) { return optInteger(column).value_or(0); }
+std::int64_t Statement::integer(Column column) {
+    return optInteger(column).value_or(0);
+}
 
 double Statement::number(Column column) {
     if (isNull(column))
@@ -645,7 +673,9 @@ std::optional<QDate> Statement::optDate(Column column) {
     throw Error::local("column is not a date: " + m_columnNames[size_t(i)]);
 }
 
-QDate Statement::date(Column column) { return optDate(column).value_or(QDate()); }
+QDate Statement::date(Column column) {
+    return optDate(column).value_or(QDate());
+}
 
 QTime Statement::time(Column column) {
     if (isNull(column))
@@ -684,6 +714,8 @@ std::optional<QDateTime> Statement::optTimestamp(Column column) {
     throw Error::local("column is not a timestamp: " + m_columnNames[size_t(i)]);
 }
 
-QDateTime Statement::timestamp(Column column) { return optTimestamp(column).value_or(QDateTime()); }
+QDateTime Statement::timestamp(Column column) {
+    return optTimestamp(column).value_or(QDateTime());
+}
 
 } // namespace corvelane::fb

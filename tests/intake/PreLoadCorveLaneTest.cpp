@@ -386,13 +386,18 @@ TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
          {{4, cut}, {5, refused}, {6, cut}, {21, refused}},
          QStringList{cutAt.arg(6)} + rejectedAt(7) + QStringList{cutAt.arg(8)} + rejectedAt(23)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Embedded each row goes on its own; a server takes them in blocks.
+    const std::pair<const Case*, int> runs[] = {
+        {&cases[0], 1}, {&cases[1], 1}, {&cases[1], 4}, {&cases[1], 8}};
+    for (const auto& [which, rowsPerBlock] : runs) {
+        const Case& c = *which;
+        SCOPED_TRACE(std::string(c.name) + ", rows in blocks of " + std::to_string(rowsPerBlock));
         ui.memoLines.clear();
         std::vector<Fields> lines(std::size_t(c.lines), carton("1"));
         for (const auto& [line, fields] : c.special)
             lines[std::size_t(line)] = fields;
         auto run = preLoad();
+        run.setRowsPerBlock(rowsPerBlock);
         EXPECT_FALSE(run.PreLoadFile(input(lines)));
         QStringList shown = ui.memoLines;
         for (qsizetype i = 1; i < shown.size(); ++i)
