@@ -8,6 +8,8 @@
 #include "intake/ShipmentFileReader.h"
 #include "intake/ShipmentValue.h"
 #include "platform/db/Attachment.h"
+#include "platform/db/Error.h"
+#include "platform/db/InsertBatch.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Windows1252.h"
@@ -167,15 +169,18 @@ QString comparable(const QString& text) {
     return end == text.size() ? text : text.left(end);
 }
 
-// The insert of one row of the session: a parameter per field column.
-std::string insertStatement() {
-    std::string columns = "IDSESSIONE_PRELOAD, ID";
-    std::string values = ":IDSESSIONE_PRELOAD, :ID";
-    for (const ShipmentField& field : ShipmentFields::all()) {
-        columns += std::string(", ") + field.column;
-        values += std::string(", :") + field.column;
-    }
-    return "INSERT INTO CORVELANE_PRELOAD (" + columns + ") VALUES (" + values + ")";
+// Rows of the session in one statement through a server. Measured on 50,000 lines through
+// the server on 127.0.0.1: 4 to 16 rows a block take the pre-load's rows in about the time of
+// one by one or less, with fewer system calls; 64 take longer, each row's 134 parameters
+// making a large message. Over a network every round trip saved counts for more.
+constexpr int kRowsPerBlockThroughAServer = 8;
+
+// The columns of a row of the session: the session, the line counter and every field column.
+std::vector<std::string> preLoadColumns() {
+    std::vector<std::string> columns{"IDSESSIONE_PRELOAD", "ID"};
+    for (const ShipmentField& field : ShipmentFields::all())
+        columns.emplace_back(field.column);
+    return columns;
 }
 
 // How a column's value is written in the integrated file.
@@ -473,7 +478,39 @@ void PreLoadCorveLane::registerIdentifiers(fb::Transaction& dispenser, qint64 se
 // IDShipmentNoZelko of its reference when the numbers are known already.
 bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& main, qint64 session,
                                 Reference reference, const Survey& found) {
-    fb::Statement insert(main, insertStatement());
+    // The rows go to the database a block at a time; what the lines of a block have to say is
+    // shown once the block is in, so that a row refused by the database is reported after its
+    // own line's findings, as when each row went on its own.
+    struct Waiting {
+        qint64 row = 0;
+        QStringList memo;
+    };
+    const int rowsPerBlock = m_rowsPerBlock > 0 ? m_rowsPerBlock
+                             : fb::Attachment::isServerPath(m_mainArchive.database())
+                                 ? kRowsPerBlockThroughAServer
+                                 : 1;
+    std::vector<Waiting> waiting(static_cast<std::size_t>(rowsPerBlock));
+    std::size_t current = 0;
+    int discarded = 0;
+    fb::InsertBatch batch(main, "CORVELANE_PRELOAD", preLoadColumns(), rowsPerBlock,
+                          [&](std::int64_t tag, const fb::Error& e) {
+                              ++discarded;
+                              Waiting& line = waiting[std::size_t(tag)];
+                              const QString row = Formats::count(line.row);
+                              line.memo << QStringLiteral("Riga %1: errore durante la creazione del record "
+                                                          "CorveLane:")
+                                               .arg(row)
+                                        << e.text() << QStringLiteral("Riga scartata") << QString();
+                          });
+    const auto showWaiting = [&] {
+        for (std::size_t i = 0; i < current; ++i) {
+            for (const QString& line : waiting[i].memo)
+                memo(line);
+            waiting[i].memo.clear();
+        }
+        current = 0;
+    };
+    fb::Statement& insert = batch.row();
     insert.set("IDSESSIONE_PRELOAD", session);
 
     std::vector<std::string> parameters;
@@ -501,7 +538,6 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
 
     FieldCleaner cleaner(reader.encoding() != ShipmentFileReader::TextEncoding::Windows1252);
     bool blocking = false;
-    int discarded = 0;
     qint64 id = 0;
     int shownPercent = -1;
     m_ui.progress(0);
@@ -512,6 +548,8 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
         if (percent != shownPercent)
             m_ui.progress(shownPercent = std::min(percent, 100));
         insert.set("ID", ++id);
+        waiting[current].row = reader.row();
+        QStringList& note = waiting[current].memo;
         std::optional<qint64> identifier;
         for (const ShipmentField& field : ShipmentFields::all()) {
             if (field.position == ShipmentFields::IdShipmentNoZelko)
@@ -519,67 +557,61 @@ bool PreLoadCorveLane::loadRows(ShipmentFileReader& reader, fb::Transaction& mai
             const QStringView raw = reader.field(field.position);
             const QStringView text = cleaner.clean(raw);
             if (cleaner.controls) {
-                memo(QStringLiteral(
-                         "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
-                         "ammessi per %3 [%4]")
-                         .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
-                              twoDigits(field.position)));
+                note << (QStringLiteral(
+                             "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" con caratteri di controllo non "
+                             "ammessi per %3 [%4]")
+                             .arg(Formats::count(reader.row()), visible(raw), fieldName(field),
+                                  twoDigits(field.position)));
                 blocking = true;
             }
             if (cleaner.unrepresentable)
-                memo(QStringLiteral(
-                         "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
-                         "verranno sostituiti con \"?\"")
-                         .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
-                              twoDigits(field.position)));
+                note << (QStringLiteral(
+                             "Riga %1: valore \"%2\" con caratteri non ammessi per %3 [%4]. I caratteri "
+                             "verranno sostituiti con \"?\"")
+                             .arg(Formats::count(reader.row()), raw.toString(), fieldName(field),
+                                  twoDigits(field.position)));
             const FieldValue value = ShipmentValue::read(field, text);
             if (field.position == ShipmentFields::Quantity)
                 if (const auto* quantity = std::get_if<qint64>(&value.value);
                     quantity && *quantity > ShipmentFields::MaxQuantity) {
-                    memo(QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo grande per "
-                                        "Quantity [10] (max %3)")
-                             .arg(Formats::count(reader.row()), text,
-                                  Formats::count(ShipmentFields::MaxQuantity)));
+                    note << (QStringLiteral("ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo grande per "
+                                            "Quantity [10] (max %3)")
+                                 .arg(Formats::count(reader.row()), text,
+                                      Formats::count(ShipmentFields::MaxQuantity)));
                     blocking = true;
                 }
             if (value.status == FieldValue::Status::Cut) {
                 const QString row = Formats::count(reader.row());
                 if (field.position == ShipmentFields::EMail1) {
-                    memo(QStringLiteral(
-                             "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo lungo per EMail1 [18] "
-                             "(max 128 car.)")
-                             .arg(row, text));
+                    note << (QStringLiteral(
+                                 "ERRORE BLOCCANTE >> Riga %1: valore \"%2\" troppo lungo per EMail1 [18] "
+                                 "(max 128 car.)")
+                                 .arg(row, text));
                     blocking = true;
                 } else {
-                    memo(QStringLiteral(
-                             "Riga %1: valore \"%2\" troppo lungo per %3 [%4] (max %5 car.). Verrà troncato")
-                             .arg(row, text, QString::fromUtf8(field.overLengthLabel),
-                                  twoDigits(field.position))
-                             .arg(field.limit));
+                    note << (QStringLiteral("Riga %1: valore \"%2\" troppo lungo per %3 [%4] (max %5 car.). "
+                                            "Verrà troncato")
+                                 .arg(row, text, QString::fromUtf8(field.overLengthLabel),
+                                      twoDigits(field.position))
+                                 .arg(field.limit));
                 }
             } else if (value.status == FieldValue::Status::Invalid && field.reportsInvalid()) {
                 const QString kindWord = QString::fromUtf8(field.invalidKindWord);
-                memo(QStringLiteral("Riga %1: valore \"%2\" non valido per il campo %3%4 [%5]")
-                         .arg(Formats::count(reader.row()), text,
-                              kindWord.isEmpty() ? QString() : kindWord + QLatin1Char(' '),
-                              QString::fromUtf8(field.invalidLabel), twoDigits(field.position)));
+                note << (QStringLiteral("Riga %1: valore \"%2\" non valido per il campo %3%4 [%5]")
+                             .arg(Formats::count(reader.row()), text,
+                                  kindWord.isEmpty() ? QString() : kindWord + QLatin1Char(' '),
+                                  QString::fromUtf8(field.invalidLabel), twoDigits(field.position)));
             }
             if (field.position == referencePosition)
                 identifier = identifierOf(value);
             bindValue(insert, parameters[size_t(field.position - 1)], value);
         }
         insert.set(identifierParameter, identifier);
-        try {
-            insert.execute();
-        } catch (const fb::Error& e) {
-            ++discarded;
-            const QString row = Formats::count(reader.row());
-            memo(QStringLiteral("Riga %1: errore durante la creazione del record CorveLane:").arg(row));
-            memo(e.text());
-            memo(QStringLiteral("Riga scartata"));
-            memo(QString());
-        }
+        if (batch.add(std::int64_t(current++)))
+            showWaiting();
     }
+    batch.flush();
+    showWaiting();
     if (!reader.errorString().isEmpty()) {
         memo(QStringLiteral("Impossibile leggere il file \"%1\": %2")
                  .arg(m_input.fileToRead, reader.errorString()));

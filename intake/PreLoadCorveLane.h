@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QString>
 
 namespace corvelane {
@@ -52,6 +54,12 @@ public:
     // apart, so that each row goes in with its IDShipmentNoZelko, then whole.
     bool PreLoadFile(const PreLoadInput& input);
 
+    // How many rows go to the archive in one statement (0: as the road asks). Through a
+    // server a block of rows saves the round trips of the others; embedded, where a statement
+    // costs no round trip, a block costs more processor time than the rows one by one, so
+    // each goes on its own.
+    void setRowsPerBlock(int rows) { m_rowsPerBlock = std::max(rows, 0); }
+
     // The session number once PreLoadFile succeeded, otherwise 0.
     qint64 session() const { return m_session; }
     // The integrated file: beside the chosen file, named by the session as "0000000" followed
@@ -93,6 +101,7 @@ private:
     QString m_integratedFile;
     Reference m_reference = Reference::None;
     int m_memoLines = 0;
+    int m_rowsPerBlock = 0;
 };
 
 } // namespace corvelane

@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <cstring>
+#include <limits>
 
 namespace corvelane::fb {
 
@@ -29,6 +30,23 @@ unsigned roundUpLength(unsigned bytes) {
     return std::max(std::min(length, 32765u), bytes);
 }
 
+// A decimal as it goes on the wire: with the decimals of the exact numeric it is bound to
+// when it has fewer, so that every value of a column travels in one layout. Scaling up is
+// exact; a value too large to scale keeps its own.
+Decimal wireDecimal(const Decimal& value, const auto& field) {
+    const bool exact = field.type == SQL_SHORT || field.type == SQL_LONG || field.type == SQL_INT64;
+    const int scale = -field.scale;
+    if (!exact || scale <= value.scale || scale > 18)
+        return value;
+    std::int64_t units = value.units;
+    for (int s = value.scale; s < scale; ++s) {
+        if (units > std::numeric_limits<std::int64_t>::max() / 10 ||
+            units < std::numeric_limits<std::int64_t>::min() / 10)
+            return value;
+        units *= 10;
+    }
+    return Decimal(units, scale);
+}
 
 ISC_DATE encodeDate(const QDate& d) {
     return detail::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
@@ -169,7 +187,9 @@ void Statement::prepare() {
     st.check();
 }
 
-bool Statement::hasParameter(std::string_view name) const { return m_positions.count(upper(name)) != 0; }
+bool Statement::hasParameter(std::string_view name) const {
+    return m_positions.count(upper(name)) != 0;
+}
 
 Statement& Statement::assign(std::string_view name, Value value) {
     const auto it = m_positions.find(upper(name));
@@ -180,10 +200,18 @@ Statement& Statement::assign(std::string_view name, Value value) {
     return *this;
 }
 
-Statement& Statement::setNull(std::string_view name) { return assign(name, std::monostate{}); }
-Statement& Statement::setInteger(std::string_view name, std::int64_t value) { return assign(name, value); }
-Statement& Statement::set(std::string_view name, double value) { return assign(name, value); }
-Statement& Statement::set(std::string_view name, const Decimal& value) { return assign(name, value); }
+Statement& Statement::setNull(std::string_view name) {
+    return assign(name, std::monostate{});
+}
+Statement& Statement::setInteger(std::string_view name, std::int64_t value) {
+    return assign(name, value);
+}
+Statement& Statement::set(std::string_view name, double value) {
+    return assign(name, value);
+}
+Statement& Statement::set(std::string_view name, const Decimal& value) {
+    return assign(name, value);
+}
 Statement& Statement::set(std::string_view name, const QString& value) {
     return value.isNull() ? setNull(name) : assign(name, value.toUtf8());
 }
@@ -196,7 +224,9 @@ Statement& Statement::set(std::string_view name, const QTime& value) {
 Statement& Statement::set(std::string_view name, const QDateTime& value) {
     return value.isValid() ? assign(name, value) : setNull(name);
 }
-Statement& Statement::set(std::string_view name, bool value) { return assign(name, value); }
+Statement& Statement::set(std::string_view name, bool value) {
+    return assign(name, value);
+}
 
 void Statement::clearParameters() {
     for (Value& v : m_values)
@@ -212,13 +242,15 @@ void Statement::buildInput() {
         const Value& v = m_values[i];
         WireField& w = wire[i];
         if (std::holds_alternative<std::monostate>(v)) {
-            w = declared;
+            // A NULL fits any layout: the one of the previous execution stays, so that a
+            // value that comes and goes does not make the server read a new one.
+            w = i < m_inputFields.size() ? m_inputFields[i] : declared;
         } else if (std::holds_alternative<std::int64_t>(v)) {
             w = {SQL_INT64, 0, 8, 0, 0};
         } else if (std::holds_alternative<double>(v)) {
             w = {SQL_DOUBLE, 0, 8, 0, 0};
         } else if (const auto* d = std::get_if<Decimal>(&v)) {
-            w = {SQL_INT64, 0, 8, -d->scale, 0};
+            w = {SQL_INT64, 0, 8, -wireDecimal(*d, declared).scale, 0};
         } else if (const auto* text = std::get_if<QByteArray>(&v)) {
             const unsigned bytes = unsigned(text->size());
             if (declared.type == SQL_BLOB)
@@ -270,11 +302,13 @@ void Statement::buildInput() {
         } else if (const auto* x = std::get_if<double>(&v)) {
             std::memcpy(data, x, sizeof *x);
         } else if (const auto* d = std::get_if<Decimal>(&v)) {
-            std::memcpy(data, &d->units, sizeof d->units);
+            const Decimal sent = wireDecimal(*d, m_inputFields[i]);
+            std::memcpy(data, &sent.units, sizeof sent.units);
         } else if (const auto* text = std::get_if<QByteArray>(&v)) {
             if (m_inputFields[i].type == SQL_BLOB) {
                 ISC_QUAD id{};
-                IBlob* blob = m_attachment->handle()->createBlob(&st, m_transaction->handle(), &id, 0, nullptr);
+                IBlob* blob =
+                    m_attachment->handle()->createBlob(&st, m_transaction->handle(), &id, 0, nullptr);
                 st.check();
                 for (qsizetype at = 0; at < text->size() && !st.failed(); at += 32768) {
                     const auto chunk = std::min<qsizetype>(32768, text->size() - at);
@@ -321,7 +355,8 @@ void Statement::execute() {
     buildInput();
     Status st;
     if (m_hasCursor) {
-        m_cursor = m_statement->openCursor(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output, 0);
+        m_cursor =
+            m_statement->openCursor(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output, 0);
         st.check();
     } else {
         m_statement->execute(&st, m_transaction->handle(), m_input, m_inputBuffer.data(), m_output,
@@ -368,9 +403,13 @@ std::int64_t Statement::scalarInt() {
     return value;
 }
 
-int Statement::columnCount() { return int(m_columnNames.size()); }
+int Statement::columnCount() {
+    return int(m_columnNames.size());
+}
 
-QString Statement::columnName(int index) { return QString::fromStdString(m_columnNames.at(size_t(index))); }
+QString Statement::columnName(int index) {
+    return QString::fromStdString(m_columnNames.at(size_t(index)));
+}
 
 namespace {
 
@@ -420,7 +459,9 @@ ColumnType Statement::columnType(int index) {
             column.kind = Kind::Fixed;
             column.scale = -scale;
         } else {
-            column.kind = type == SQL_SHORT ? Kind::SmallInt : type == SQL_LONG ? Kind::Integer : Kind::BigInt;
+            column.kind = type == SQL_SHORT  ? Kind::SmallInt
+                          : type == SQL_LONG ? Kind::Integer
+                                             : Kind::BigInt;
         }
         break;
     case SQL_FLOAT:
@@ -446,7 +487,9 @@ ColumnType Statement::columnType(int index) {
     return column;
 }
 
-Statement::ColumnDescription Statement::describeColumn(int index) { return m_columnDescriptions.at(size_t(index)); }
+Statement::ColumnDescription Statement::describeColumn(int index) {
+    return m_columnDescriptions.at(size_t(index));
+}
 
 int Statement::resolve(const Column& column) {
     if (!m_rowValid)
@@ -538,7 +581,9 @@ std::optional<QString> Statement::optText(Column column) {
     }
 }
 
-QString Statement::text(Column column) { return optText(column).value_or(QString()); }
+QString Statement::text(Column column) {
+    return optText(column).value_or(QString());
+}
 
 std::optional<Decimal> Statement::optDecimal(Column column) {
     if (isNull(column))
@@ -578,7 +623,9 @@ std::optional<Decimal> Statement::optDecimal(Column column) {
     }
 }
 
-Decimal Statement::decimal(Column column) { return optDecimal(column).value_or(Decimal()); }
+Decimal Statement::decimal(Column column) {
+    return optDecimal(column).value_or(Decimal());
+}
 
 std::optional<std::int64_t> Statement::optInteger(Column column) {
     const auto d = optDecimal(column);
@@ -587,7 +634,9 @@ std::optional<std::int64_t> Statement::optInteger(Column column) {
     return d->scale == 0 ? d->units : d->rounded();
 }
 
-std::int64_t Statement::integer(Column column) { return optInteger(column).value_or(0); }
+std::int64_t Statement::integer(Column column) {
+    return optInteger(column).value_or(0);
+}
 
 double Statement::number(Column column) {
     if (isNull(column))
@@ -624,7 +673,9 @@ std::optional<QDate> Statement::optDate(Column column) {
     throw Error::local("column is not a date: " + m_columnNames[size_t(i)]);
 }
 
-QDate Statement::date(Column column) { return optDate(column).value_or(QDate()); }
+QDate Statement::date(Column column) {
+    return optDate(column).value_or(QDate());
+}
 
 QTime Statement::time(Column column) {
     if (isNull(column))
@@ -663,6 +714,8 @@ std::optional<QDateTime> Statement::optTimestamp(Column column) {
     throw Error::local("column is not a timestamp: " + m_columnNames[size_t(i)]);
 }
 
-QDateTime Statement::timestamp(Column column) { return optTimestamp(column).value_or(QDateTime()); }
+QDateTime Statement::timestamp(Column column) {
+    return optTimestamp(column).value_or(QDateTime());
+}
 
 } // namespace corvelane::fb

@@ -131,6 +131,7 @@ public:
 
 private:
     friend class Attachment;
+    friend class InsertBatch;
     using Value = std::variant<std::monostate, std::int64_t, double, Decimal, QByteArray, QDate, QTime, QDateTime,
                                bool>;
     struct WireField {

@@ -13,12 +13,15 @@
 #include "tests/support/ShipmentLines.h"
 #include "tests/support/TestInstallation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -144,92 +147,252 @@ TEST(AcquireCommand, AcquiresAFileOnceAndOnlyWhenToldYes) {
     EXPECT_EQ(count(installation.mainArchive(), QStringLiteral("CORVELANE")), 2);
 }
 
-TEST(AcquireCommand, AnAcquisitionKilledWhileWritingLeavesNothingAndTheFileThenAcquiresWhole) {
+namespace {
+
+// Where an acquisition is killed: in the writing after so many of its memo lines or so many
+// milliseconds; in the pre-load once the program has inserted so many rows in the archive.
+struct KillPoint {
+    enum Stage { PreLoad, Writing } stage = Writing;
+    int lines = 0; // memo lines of the writing, or rows of the pre-load, before the kill; 0: by time
+    int milliseconds = 0;
+
+    std::string name() const {
+        return (stage == PreLoad ? "pre-load" : "writing") +
+               (lines ? " after " + std::to_string(lines) + (stage == PreLoad ? " rows" : " lines")
+                      : " after " + std::to_string(milliseconds) + " ms");
+    }
+};
+
+// Starts the acquisition of `file` and kills it (SIGKILL) at the point. The pre-load shows its
+// findings only once it is done, so its progress is read from the server's monitoring tables
+// of `archive`: the rows the program's attachments have inserted, committed or not.
+void acquireAndKill(const test::TestInstallation& installation, const QString& file, const KillPoint& point,
+                    const QString& archive = {}) {
+    QProcess process;
+    process.start(kProgram,
+                  withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file}));
+    ASSERT_TRUE(process.waitForStarted());
+    std::unique_ptr<fb::Attachment> monitor;
+    if (point.stage == KillPoint::PreLoad)
+        monitor = test::openDatabase(archive);
+    const auto rowsInserted = [&]() -> qint64 {
+        fb::Transaction t(*monitor);
+        fb::Statement inserted(t, "SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0) FROM MON$ATTACHMENTS A "
+                                  "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                  "WHERE A.MON$REMOTE_PID = :PID");
+        inserted.set("PID", qint64(process.processId()));
+        return inserted.scalarInt();
+    };
+    // The pre-load's memo lines come first, then the analysis ends and the writing begins.
+    bool preLoading = true, writing = false, summaryShown = false;
+    int written = 0;
+    QElapsedTimer sinceWriting;
+    QByteArray pending;
+    const auto reached = [&] {
+        const bool inStage = point.stage == KillPoint::PreLoad ? preLoading : writing;
+        return inStage && ((point.lines && written >= point.lines) ||
+                           (point.milliseconds && sinceWriting.elapsed() >= point.milliseconds));
+    };
+    while (process.state() == QProcess::Running) {
+        process.waitForReadyRead(20);
+        pending += process.readAllStandardOutput();
+        if (preLoading && point.stage == KillPoint::PreLoad)
+            written = int(rowsInserted());
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (writing && line == "Terminata acquisizione file")
+                summaryShown = true;
+            if (writing)
+                ++written;
+            else if (line == "Analisi file terminata") {
+                preLoading = false;
+                writing = true;
+                written = 0;
+                sinceWriting.start();
+            }
+            if (reached())
+                break; // the lines after it are not read: they may be the summary
+        }
+        if (reached()) {
+            process.kill();
+            break;
+        }
+    }
+    process.waitForFinished();
+    ASSERT_TRUE(point.stage == KillPoint::PreLoad ? preLoading : writing)
+        << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(summaryShown) << "killed after the file was written";
+}
+
+// Firebird's validation finds no error. A process killed while it extended the database may
+// leave pages it had taken but not yet linked: validation lists them as warnings and releases
+// them, so that a second validation finds nothing at all. Through a server the killed
+// program's attachment may take a moment to go, and validation waits for it.
+void expectSoundDatabase(const QString& database) {
     const QString check = gfix();
     ASSERT_FALSE(check.isEmpty()) << "Firebird's gfix is not installed";
-    test::TestInstallation installation;
+    const auto validate = [&] {
+        QString output;
+        int exitCode = -1;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QProcess validation;
+            validation.start(check, {QStringLiteral("-v"), QStringLiteral("-full"), database});
+            EXPECT_TRUE(validation.waitForFinished(120000));
+            exitCode = validation.exitCode();
+            output =
+                QString::fromUtf8(validation.readAllStandardOutput() + validation.readAllStandardError());
+            if (exitCode == 0 || !output.contains(QStringLiteral("in use")))
+                break;
+            QThread::msleep(200);
+        }
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        return output;
+    };
+    const QString report = validate();
+    EXPECT_FALSE(report.contains(QRegularExpression(QStringLiteral("errors?\\s*:")))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("in use"))) << report.toStdString();
+    const QString again = validate();
+    EXPECT_TRUE(again.trimmed().isEmpty()) << again.toStdString();
+}
+
+// 3,000 lines in shipments of three; every quantity reads 0, so the writing stage writes one
+// memo line for each line it writes.
+QString longFile(const test::TestInstallation& installation) {
     const QString file = installation.home() + QStringLiteral("import/lungo.csv");
     QDir().mkpath(installation.home() + QStringLiteral("import"));
-    // 3,000 lines in shipments of three; every quantity reads 0, so the writing stage writes
-    // one memo line for each line it writes.
     QList<QByteArray> lines;
     for (int line = 0; line < 3000; ++line)
         lines << carton(QStringLiteral("F-KILL"), 9000 + line / 3, QStringLiteral("K%1").arg(line),
                         QStringLiteral("0"), {{12, QStringLiteral("Negozio %1").arg(line / 30)}});
-    ASSERT_TRUE(test::writeShipmentFile(file, lines));
-    const QStringList nothing{
-        "CORVELANE=0",      "CORVELANE_COLLI=0",     "CLIENTI=0", "CONTATT=0", "CORVELANE_ORDINI=0",
-        "CORVELANE_ORIG=0", "CORVELANE_COLLI_ORIG=0"};
+    EXPECT_TRUE(test::writeShipmentFile(file, lines));
+    return file;
+}
 
-    struct Point {
-        int linesWritten; // memo lines of the writing stage before the kill; 0: by time
-        int milliseconds;
-    };
-    for (const Point point : {Point{1, 0}, Point{1500, 0}, Point{2900, 0}, Point{0, 50}}) {
-        SCOPED_TRACE(point.linesWritten
-                         ? QStringLiteral("after %1 lines").arg(point.linesWritten).toStdString()
-                         : QStringLiteral("after %1 ms").arg(point.milliseconds).toStdString());
-        QProcess process;
-        process.start(kProgram,
-                      withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file}));
-        ASSERT_TRUE(process.waitForStarted());
-        bool writing = false, summaryShown = false;
-        int written = 0;
-        QElapsedTimer sinceWriting;
-        QByteArray pending;
-        while (process.state() == QProcess::Running) {
-            process.waitForReadyRead(20);
-            pending += process.readAllStandardOutput();
-            qsizetype end;
-            while ((end = pending.indexOf('\n')) >= 0) {
-                const QByteArray line = pending.left(end);
-                pending.remove(0, end + 1);
-                if (writing && line == "Terminata acquisizione file")
-                    summaryShown = true;
-                if (writing)
-                    ++written;
-                else if (line == "Analisi file terminata") {
-                    writing = true;
-                    sinceWriting.start();
-                }
-                if (writing && point.linesWritten && written >= point.linesWritten)
-                    break; // the lines after it are not read: they may be the summary
-            }
-            if (writing && ((point.linesWritten && written >= point.linesWritten) ||
-                            (point.milliseconds && sinceWriting.elapsed() >= point.milliseconds))) {
-                process.kill();
-                break;
-            }
-        }
-        process.waitForFinished();
-        ASSERT_TRUE(writing) << process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-        ASSERT_FALSE(summaryShown) << "killed after the file was written";
+const QStringList kNothingWritten{
+    "CORVELANE=0",      "CORVELANE_COLLI=0",     "CLIENTI=0", "CONTATT=0", "CORVELANE_ORDINI=0",
+    "CORVELANE_ORIG=0", "CORVELANE_COLLI_ORIG=0"};
+const QStringList kFileWritten{
+    "CORVELANE=1000",      "CORVELANE_COLLI=3000",     "CLIENTI=100", "CONTATT=0", "CORVELANE_ORDINI=1000",
+    "CORVELANE_ORIG=1000", "CORVELANE_COLLI_ORIG=3000"};
 
-        EXPECT_EQ(writtenTables(installation.mainArchive()), nothing);
-        // Firebird's validation finds no error. A process killed while it extended the
-        // database may leave pages it had taken but not yet linked: validation lists them as
-        // warnings and releases them, so that a second validation finds nothing at all.
-        const auto validate = [&check, &installation] {
-            QProcess validation;
-            validation.start(check,
-                             {QStringLiteral("-v"), QStringLiteral("-full"), installation.mainArchive()});
-            EXPECT_TRUE(validation.waitForFinished(120000));
-            EXPECT_EQ(validation.exitCode(), 0);
-            return QString::fromUtf8(validation.readAllStandardOutput() + validation.readAllStandardError());
+// The demo installation's databases moved to the test server's folder, each beside a dati.ini
+// that sends the connector to the server on 127.0.0.1, and the user database and archives
+// pointed at them. Removed with the object.
+class ServedArchives {
+public:
+    explicit ServedArchives(const test::TestInstallation& installation)
+        : m_root(test::FirebirdServer::dataFolder() +
+                 QStringLiteral("kill-%1/").arg(QDateTime::currentMSecsSinceEpoch())) {
+        const DemoInstallation demo(installation.home());
+        const auto move = [this](const QString& from) {
+            const QString folder = m_root + QFileInfo(from).completeBaseName() + QLatin1Char('/');
+            QDir().mkpath(folder);
+            const QString to = folder + QFileInfo(from).fileName();
+            EXPECT_TRUE(QFile::rename(from, to));
+            QFile ini(folder + QStringLiteral("dati.ini"));
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(("[CONFIG]\r\nNome Server=127.0.0.1\r\nAlias=" + to + "\r\n").toUtf8());
+            for (const QString& path : {to, folder})
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+            return to;
         };
-        const QString report = validate();
-        EXPECT_FALSE(report.contains(QRegularExpression(QStringLiteral("errors?\\s*:"))))
-            << report.toStdString();
-        const QString again = validate();
-        EXPECT_TRUE(again.trimmed().isEmpty()) << again.toStdString();
+        QFile::setPermissions(m_root,
+                              QFile::permissions(m_root) | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        m_archive = move(demo.mainArchive());
+        const QString warehouse = move(demo.warehouseDatabase());
+        const QString documents = move(demo.documentsDatabase());
+        m_dispenser = move(demo.dispenserArchive());
+        const auto set = [](const QString& database, const QString& sql, const QString& value) {
+            auto attachment = test::openDatabase(database);
+            fb::Transaction t(*attachment);
+            fb::Statement update(t, sql.toStdString());
+            update.set("VALORE", value).execute();
+            t.commit();
+        };
+        set(demo.userDatabase(), "UPDATE TABSOFTDES SET VALORE = :VALORE WHERE PARAMETRO = 'Archivio'",
+            m_archive);
+        set(archive(), "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioLog' AND UTENTE IS NULL",
+            warehouse);
+        set(archive(), "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioSol' AND UTENTE IS NULL",
+            documents);
+        set(QStringLiteral("127.0.0.1:") + warehouse,
+            "UPDATE TABX SET TESTO = :VALORE WHERE NOME = 'ArchivioDispenser' AND UTENTE IS NULL",
+            m_dispenser);
+    }
+    ~ServedArchives() { QDir(m_root).removeRecursively(); }
+
+    // The names of the main archive and of the dispenser archive on the server.
+    QString archive() const { return QStringLiteral("127.0.0.1:") + m_archive; }
+    QString dispenser() const { return QStringLiteral("127.0.0.1:") + m_dispenser; }
+
+private:
+    QString m_root, m_archive, m_dispenser;
+};
+
+// The login for the test server, for this process and the programs it starts.
+class ServerLogin {
+public:
+    ServerLogin() {
+        const QByteArray password = test::FirebirdServer::password().toUtf8();
+        for (const char* name : {"CORVELANE_DB_PASSWORD", "ISC_PASSWORD"})
+            qputenv(name, password);
+        qputenv("ISC_USER", "SYSDBA");
+    }
+    ~ServerLogin() {
+        for (const char* name : {"CORVELANE_DB_PASSWORD", "ISC_PASSWORD", "ISC_USER"})
+            qunsetenv(name);
+    }
+};
+
+} // namespace
+
+TEST(AcquireCommand, AnAcquisitionKilledWhileWritingLeavesNothingAndTheFileThenAcquiresWhole) {
+    test::TestInstallation installation;
+    const QString file = longFile(installation);
+    for (const KillPoint point :
+         {KillPoint{KillPoint::Writing, 1, 0}, KillPoint{KillPoint::Writing, 1500, 0},
+          KillPoint{KillPoint::Writing, 2900, 0}, KillPoint{KillPoint::Writing, 0, 50}}) {
+        SCOPED_TRACE(point.name());
+        acquireAndKill(installation, file, point);
+        EXPECT_EQ(writtenTables(installation.mainArchive()), kNothingWritten);
+        expectSoundDatabase(installation.mainArchive());
     }
 
     const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(writtenTables(installation.mainArchive()),
-              QStringList({"CORVELANE=1000", "CORVELANE_COLLI=3000", "CLIENTI=100", "CONTATT=0",
-                           "CORVELANE_ORDINI=1000", "CORVELANE_ORIG=1000", "CORVELANE_COLLI_ORIG=3000"}));
+    EXPECT_EQ(writtenTables(installation.mainArchive()), kFileWritten);
+}
+
+// Through a server the rows go several to a statement: a program killed while the pre-load
+// or the writing sends them leaves no row of the file on the server, and the archives sound.
+TEST(AcquireCommand, AnAcquisitionThroughTheServerKilledAmidItsRowsLeavesNothing) {
+    if (!test::FirebirdServer::required())
+        GTEST_SKIP() << "set CORVELANE_TEST_SERVER to run against the Firebird server on 127.0.0.1";
+    const ServerLogin login;
+    test::TestInstallation installation;
+    const QString file = longFile(installation);
+    const ServedArchives served(installation);
+    for (const KillPoint point :
+         {KillPoint{KillPoint::PreLoad, 1200, 0}, KillPoint{KillPoint::Writing, 1500, 0}}) {
+        SCOPED_TRACE(point.name());
+        acquireAndKill(installation, file, point, served.archive());
+        EXPECT_EQ(writtenTables(served.archive()), kNothingWritten);
+        if (point.stage == KillPoint::PreLoad) {
+            // The pre-load commits its rows and its numbers only once the file is in.
+            EXPECT_EQ(count(served.archive(), QStringLiteral("CORVELANE_PRELOAD")), 0);
+            EXPECT_EQ(count(served.dispenser(), QStringLiteral("STOSHIPMENTNOZELKO")), 0);
+        }
+        expectSoundDatabase(served.archive());
+    }
+
+    const Result run = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(writtenTables(served.archive()), kFileWritten);
 }
 
 namespace {
@@ -404,10 +567,11 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
         const Fields consignee{{11, QStringLiteral("Cliente ") + owner}, {12, QStringLiteral("Sede ") + owner}};
         const QString path = folder + name;
         EXPECT_TRUE(test::writeShipmentFile(
-            path, {heading().toLatin1(),
-                   carton(fileNumber, shipment, fileNumber + QStringLiteral("-1"), QStringLiteral("2"), consignee),
-                   carton(fileNumber, shipment + 1, fileNumber + QStringLiteral("-2"), QStringLiteral("1"),
-                          consignee)}));
+            path,
+            {heading().toLatin1(),
+             carton(fileNumber, shipment, fileNumber + QStringLiteral("-1"), QStringLiteral("2"), consignee),
+             carton(fileNumber, shipment + 1, fileNumber + QStringLiteral("-2"), QStringLiteral("1"),
+                    consignee)}));
         return path;
     };
     const QString first = file(QStringLiteral("a.csv"), QStringLiteral("F-DUE-A"), 8001);
@@ -426,8 +590,9 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
         std::vector<std::unique_ptr<QProcess>> processes;
         for (const QString& path : files) {
             processes.push_back(std::make_unique<QProcess>());
-            processes.back()->start(kProgram, withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
-                                                                      QStringLiteral("--skip-first-line"), path}));
+            processes.back()->start(
+                kProgram, withHome(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
+                                                  QStringLiteral("--skip-first-line"), path}));
         }
         std::vector<Result> results;
         for (const auto& process : processes) {
@@ -462,8 +627,9 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
         const Result refused = runCommand(installation, {QStringLiteral("acquire"), QStringLiteral("--yes"),
                                                          QStringLiteral("--skip-first-line"), third});
         EXPECT_GT(refused.exitCode, 0);
-        EXPECT_TRUE(refused.err.contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato "
-                                                        "acquisito o è in acquisizione da un altro programma")))
+        EXPECT_TRUE(
+            refused.err.contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato "
+                                                "acquisito o è in acquisizione da un altro programma")))
             << refused.out.toStdString() << refused.err.toStdString();
         EXPECT_EQ(shipmentsOf("F-DUE-C"), QStringLiteral("0 0"));
     }
@@ -477,7 +643,9 @@ TEST(AcquireCommand, TwoProgramsWorkOnOneInstallationAtOnce) {
             continue;
         }
         EXPECT_GT(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato acquisito")))
+        EXPECT_TRUE(
+            (run.out + run.err)
+                .contains(QStringLiteral("Il file con File Number [01] \"F-DUE-C\" è già stato acquisito")))
             << run.out.toStdString() << run.err.toStdString();
     }
     EXPECT_EQ(acquired, 1);

@@ -361,16 +361,53 @@ TEST_F(PreLoadTest, WarningsAndBlockingErrors) {
     EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD", "IDSESSIONE_PRELOAD = 2"), 0);
 }
 
-// A row the database refuses is discarded with its error, and the whole session with it.
+// A row the database refuses is discarded with its error, and the whole session with it. The
+// rows go to the database several at a time: the refusal still follows the findings of its own
+// line and comes before those of the next, wherever the row stands among the others.
 TEST_F(PreLoadTest, RowRejectedByTheDatabaseDiscardsTheSession) {
-    auto run = preLoad();
-    EXPECT_FALSE(run.PreLoadFile(input({carton("1"), carton("1", {{42, "99999999999"}}), carton("1")})));
-    ASSERT_EQ(ui.memoLines.size(), 4);
-    EXPECT_EQ(ui.memoLines[0], QStringLiteral("Riga 3: errore durante la creazione del record CorveLane:"));
-    EXPECT_FALSE(ui.memoLines[1].isEmpty());
-    EXPECT_EQ(ui.memoLines[2], QStringLiteral("Riga scartata"));
-    EXPECT_EQ(ui.memoLines[3], QString());
-    EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
+    const Fields refused = carton("1", {{42, "99999999999"}});
+    const Fields cut = carton("1", {{27, "x"}});
+    const QString cutAt = QStringLiteral("Riga %1: valore \"x\" non valido per il campo Ship Date [27]");
+    const auto rejectedAt = [](int row) {
+        return QStringList{
+            QStringLiteral("Riga %1: errore durante la creazione del record CorveLane:").arg(row),
+            QStringLiteral("<error>"), QStringLiteral("Riga scartata"), QString()};
+    };
+    struct Case {
+        const char* name;
+        int lines;
+        std::map<int, Fields> special; // by line, from 0
+        QStringList memo;
+    };
+    const Case cases[] = {
+        {"in a short file", 3, {{1, refused}}, rejectedAt(3)},
+        {"among many, with findings around it",
+         23,
+         {{4, cut}, {5, refused}, {6, cut}, {21, refused}},
+         QStringList{cutAt.arg(6)} + rejectedAt(7) + QStringList{cutAt.arg(8)} + rejectedAt(23)},
+    };
+    // Embedded each row goes on its own; a server takes them in blocks.
+    const std::pair<const Case*, int> runs[] = {
+        {&cases[0], 1}, {&cases[1], 1}, {&cases[1], 4}, {&cases[1], 8}};
+    for (const auto& [which, rowsPerBlock] : runs) {
+        const Case& c = *which;
+        SCOPED_TRACE(std::string(c.name) + ", rows in blocks of " + std::to_string(rowsPerBlock));
+        ui.memoLines.clear();
+        std::vector<Fields> lines(std::size_t(c.lines), carton("1"));
+        for (const auto& [line, fields] : c.special)
+            lines[std::size_t(line)] = fields;
+        auto run = preLoad();
+        run.setRowsPerBlock(rowsPerBlock);
+        EXPECT_FALSE(run.PreLoadFile(input(lines)));
+        QStringList shown = ui.memoLines;
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            if (shown[i - 1].contains(QStringLiteral("errore durante la creazione del record"))) {
+                EXPECT_FALSE(shown[i].isEmpty());
+                shown[i] = QStringLiteral("<error>");
+            }
+        EXPECT_EQ(shown, c.memo);
+        EXPECT_EQ(test::count(*main, "CORVELANE_PRELOAD"), 0);
+    }
 }
 
 // When the check of the assignment fails after the session and its identifiers have been
