@@ -2,6 +2,7 @@
 
 #include "frame/DataModule.h"
 #include "frame/TabX.h"
+#include "frame/ui/FormButton.h"
 #include "frame/ui/QtInteraction.h"
 
 #include <QHBoxLayout>
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 namespace corvelane {
-
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TAcqDaDepEsternoForm::TAcqDaDepEsternoForm(TDataModuleCorvelane& dataModule, Interaction* ui, QWidget* parent)
     : QDialog(parent), m_dataModule(dataModule) {
@@ -33,15 +23,15 @@ TAcqDaDepEsternoForm::TAcqDaDepEsternoForm(TDataModuleCorvelane& dataModule, Int
 
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    QPushButton* import = button(QStringLiteral("ButtonImporta"), QStringLiteral("Importa"), this);
+    QPushButton* import = formButton(QStringLiteral("ButtonImporta"), QStringLiteral("Importa"), this);
     connect(import, &QPushButton::clicked, this, [this] { importa(); });
     buttons->addWidget(import);
-    QPushButton* transfer = button(QStringLiteral("ButtonRiversa"),
-                                   QStringLiteral("Riversa da STO_COLLI_VIRT a CORVELANE"), this);
+    QPushButton* transfer = formButton(QStringLiteral("ButtonRiversa"),
+                                       QStringLiteral("Riversa da STO_COLLI_VIRT a CORVELANE"), this);
     connect(transfer, &QPushButton::clicked, this, [this] { riversa(); });
     buttons->addWidget(transfer);
     buttons->addStretch(1);
-    QPushButton* close = button(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
+    QPushButton* close = formButton(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "frame/DataModule.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
+#include "frame/ui/FormButton.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -14,17 +15,6 @@
 #include <QVBoxLayout>
 
 namespace corvelane {
-
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TAcqDaQuerciaEstForm::TAcqDaQuerciaEstForm(TDataModuleCorvelane& dataModule, Interaction& ui, QWidget* parent)
     : QDialog(parent), m_ui(ui), m_quercia(dataModule, ui) {
@@ -52,13 +42,13 @@ TAcqDaQuerciaEstForm::TAcqDaQuerciaEstForm(TDataModuleCorvelane& dataModule, Int
     top->addWidget(box);
 
     auto* buttons = new QVBoxLayout;
-    QPushButton* preview = button(QStringLiteral("ButtonAnteprima"), QStringLiteral("Anteprima"), this);
+    QPushButton* preview = formButton(QStringLiteral("ButtonAnteprima"), QStringLiteral("Anteprima"), this);
     connect(preview, &QPushButton::clicked, this, [this] { anteprima(); });
     buttons->addWidget(preview);
-    QPushButton* exportButton = button(QStringLiteral("ButtonEsporta"), QStringLiteral("Esporta"), this);
+    QPushButton* exportButton = formButton(QStringLiteral("ButtonEsporta"), QStringLiteral("Esporta"), this);
     connect(exportButton, &QPushButton::clicked, this, [this] { esporta(); });
     buttons->addWidget(exportButton);
-    QPushButton* close = button(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
+    QPushButton* close = formButton(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
     buttons->addStretch(1);

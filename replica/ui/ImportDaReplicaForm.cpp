@@ -4,6 +4,7 @@
 #include "frame/Formats.h"
 #include "frame/Interaction.h"
 #include "frame/TabX.h"
+#include "frame/ui/FormButton.h"
 #include "settings/FirebirdGridSource.h"
 #include "settings/QMXGridModel.h"
 #include "settings/ui/QMXGrid.h"
@@ -25,13 +26,6 @@
 namespace corvelane {
 
 namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* edit(const QString& name, QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -81,8 +75,8 @@ TImportDaReplicaForm::TImportDaReplicaForm(ImportDaReplica& replica, TDataModule
         if (kind == 0) {
             label = new QLabel(QString::fromUtf8(caption), this);
         } else {
-            QPushButton* b = button(QStringLiteral("Button") + QLatin1String(name).mid(4),
-                                    QString::fromUtf8(caption), this);
+            QPushButton* b = formButton(QStringLiteral("Button") + QLatin1String(name).mid(4),
+                                        QString::fromUtf8(caption), this);
             QLineEdit* target = field;
             if (kind == 1)
                 connect(b, &QPushButton::clicked, target, [target] { target->setFocus(); });
@@ -103,7 +97,7 @@ TImportDaReplicaForm::TImportDaReplicaForm(ImportDaReplica& replica, TDataModule
     addFilter(m_shipmentNr, "EditShipmentNr", "Shipment Nr.", 0);
     addFilter(m_numLista, "EditNumListaReplica", "Num.Lista Replica", 0);
     addFilter(m_raggruppamento, "EditRaggruppamento", "Raggruppamento", 0);
-    QPushButton* helpFilters = button(QStringLiteral("ButtonHelpFiltri"), QStringLiteral("?"), this);
+    QPushButton* helpFilters = formButton(QStringLiteral("ButtonHelpFiltri"), QStringLiteral("?"), this);
     connect(helpFilters, &QPushButton::clicked, this, [this] { m_ui.information(m_replica.helpFiltri()); });
     filterGrid->addWidget(helpFilters, row, 0);
 
@@ -127,7 +121,8 @@ TImportDaReplicaForm::TImportDaReplicaForm(ImportDaReplica& replica, TDataModule
                    m_returnMode, this);
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(m_returnModeBox);
-    QPushButton* helpMode = button(QStringLiteral("ButtonHelpModo"), QStringLiteral("?"), m_returnModeBox);
+    QPushButton* helpMode =
+        formButton(QStringLiteral("ButtonHelpModo"), QStringLiteral("?"), m_returnModeBox);
     connect(helpMode, &QPushButton::clicked, this, [this] { m_ui.information(m_replica.helpModoRitorno()); });
     modeRow->addWidget(helpMode);
     choices->addLayout(modeRow);
@@ -141,7 +136,7 @@ TImportDaReplicaForm::TImportDaReplicaForm(ImportDaReplica& replica, TDataModule
     const auto addMemo = [&](QPlainTextEdit*& memo, const char* name, const char* buttonName,
                              const char* caption) {
         auto* column = new QVBoxLayout;
-        QPushButton* b = button(QLatin1String(buttonName), QLatin1String(caption), this);
+        QPushButton* b = formButton(QLatin1String(buttonName), QLatin1String(caption), this);
         connect(b, &QPushButton::clicked, this, [this, memoHelp] { m_ui.information(memoHelp); });
         column->addWidget(b);
         memo = new QPlainTextEdit(this);
@@ -186,14 +181,14 @@ TImportDaReplicaForm::TImportDaReplicaForm(ImportDaReplica& replica, TDataModule
     layout->addWidget(m_view, 1);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* preview = button(QStringLiteral("ButtonAnteprima"), QStringLiteral("Anteprima"), this);
+    QPushButton* preview = formButton(QStringLiteral("ButtonAnteprima"), QStringLiteral("Anteprima"), this);
     connect(preview, &QPushButton::clicked, this, &TImportDaReplicaForm::anteprima);
     QPushButton* assign =
-        button(QStringLiteral("ButtonAssegnaFileNumber"), QStringLiteral("Assegna FileNumber"), this);
+        formButton(QStringLiteral("ButtonAssegnaFileNumber"), QStringLiteral("Assegna FileNumber"), this);
     connect(assign, &QPushButton::clicked, this, &TImportDaReplicaForm::assegnaFileNumber);
-    QPushButton* import = button(QStringLiteral("ButtonImport"), QStringLiteral("Import"), this);
+    QPushButton* import = formButton(QStringLiteral("ButtonImport"), QStringLiteral("Import"), this);
     connect(import, &QPushButton::clicked, this, &TImportDaReplicaForm::importa);
-    QPushButton* close = button(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
+    QPushButton* close = formButton(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(preview);
     buttons->addWidget(assign);

@@ -1,5 +1,6 @@
 #include "replica/inbound/ui/TEntrateReplicaForm.h"
 
+#include "frame/ui/FormButton.h"
 #include "frame/ui/QtInteraction.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@ namespace {
 
 const QColor kErrorColour(255, 160, 160);
 const QColor kSelectedColour(255, 236, 140);
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableWidget* grid(const QString& name, const QStringList& headers, QWidget* parent) {
     auto* t = new QTableWidget(0, int(headers.size()), parent);
@@ -107,11 +101,12 @@ TEntrateReplicaForm::TEntrateReplicaForm(TDataModuleCorvelane& dataModule, Inter
     layout->addWidget(m_progress);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* all = button(QStringLiteral("ButtonSelezTutto"), QStringLiteral("Selez. tutto"), this);
-    QPushButton* none = button(QStringLiteral("ButtonDeselezTutto"), QStringLiteral("Deselez. tutto"), this);
-    m_acquire = button(QStringLiteral("ButtonAcquisisci"), QStringLiteral("Acquisisci"), this);
+    QPushButton* all = formButton(QStringLiteral("ButtonSelezTutto"), QStringLiteral("Selez. tutto"), this);
+    QPushButton* none =
+        formButton(QStringLiteral("ButtonDeselezTutto"), QStringLiteral("Deselez. tutto"), this);
+    m_acquire = formButton(QStringLiteral("ButtonAcquisisci"), QStringLiteral("Acquisisci"), this);
     m_acquire->setEnabled(false);
-    QPushButton* close = button(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
+    QPushButton* close = formButton(QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"), this);
     buttons->addWidget(all);
     buttons->addWidget(none);
     buttons->addStretch(1);
